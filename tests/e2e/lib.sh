@@ -1,0 +1,80 @@
+# Helpers for the end-to-end tests: a private Xvfb screen with openbox, the demo started
+# from content/, and pixel and window queries. Sourced by the test scripts.
+set -euo pipefail
+
+: "${LUMAVEIL_BUILD:?the build folder}"
+: "${LUMAVEIL_SOURCE:?the source folder}"
+
+E2E_TMP="$(mktemp -d)"
+E2E_PIDS=()
+
+e2e_cleanup() {
+  local pid
+  for pid in "${E2E_PIDS[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$E2E_TMP"
+}
+trap e2e_cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# start_screen [WxH]: Xvfb on a display it picks itself, plus openbox.
+start_screen() {
+  local size="${1:-1366x768}"
+  local fifo="$E2E_TMP/displayfd"
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -noreset -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  E2E_PIDS+=($!)
+  local display
+  read -r -t 10 display <"$fifo" || fail "Xvfb did not start"
+  export DISPLAY=":$display"
+  openbox --sm-disable >/dev/null 2>&1 &
+  E2E_PIDS+=($!)
+  local tries=0
+  until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+    tries=$((tries + 1))
+    [ $tries -gt 100 ] && fail "openbox did not start"
+    sleep 0.05
+  done
+}
+
+# start_demo: runs the demo from content/ (killed after 60 s at the latest); sets DEMO_PID.
+start_demo() {
+  (cd "$LUMAVEIL_SOURCE/content" && exec timeout -s KILL 60 "$LUMAVEIL_BUILD/lumaveil") &
+  DEMO_PID=$!
+  E2E_PIDS+=($DEMO_PID)
+}
+
+# wait_window: waits until the demo's window is mapped; sets WID.
+wait_window() {
+  local tries=0
+  WID=""
+  until WID="$(xdotool search --onlyvisible --class D3D9WindowClass 2>/dev/null | head -1)" && [ -n "$WID" ]; do
+    tries=$((tries + 1))
+    [ $tries -gt 200 ] && fail "the demo window did not appear"
+    sleep 0.05
+  done
+  sleep 0.5  # a few frames
+}
+
+# wait_exit: waits for the demo to end and checks its exit code.
+wait_exit() {
+  local expected="$1"
+  local code=0
+  wait "$DEMO_PID" || code=$?
+  [ "$code" -eq "$expected" ] || fail "exit code $code, expected $expected"
+}
+
+# pixel X Y: the screen's colour at (X, Y) as "R,G,B".
+pixel() {
+  import -window root "$E2E_TMP/shot.png"
+  convert "$E2E_TMP/shot.png" -format "%[fx:int(255*p{$1,$2}.r)],%[fx:int(255*p{$1,$2}.g)],%[fx:int(255*p{$1,$2}.b)]" info:
+}
+
+# cpu_ticks PID: user + system clock ticks the process has used.
+cpu_ticks() {
+  awk '{print $14 + $15}' "/proc/$1/stat"
+}

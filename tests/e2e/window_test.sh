@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# The demo in a real window under Xvfb and openbox: one case per run, named by $1.
+source "$(dirname "$0")/lib.sh"
+
+case "$1" in
+  geometry)
+    start_screen 1366x768
+    start_demo
+    wait_window
+    info="$(xwininfo -id "$WID")"
+    echo "$info"
+    grep -q 'xwininfo: Window id: .* "Lumaveil Demo"' <<<"$info" || fail "title"
+    grep -q 'Absolute upper-left X: *341$' <<<"$info" || fail "client x"
+    grep -q 'Absolute upper-left Y: *192$' <<<"$info" || fail "client y"
+    grep -q 'Width: 683$' <<<"$info" || fail "client width"
+    grep -q 'Height: 384$' <<<"$info" || fail "client height"
+    xprop -id "$WID" WM_CLASS | grep -q '"D3D9WindowClass"' || fail "class"
+    xdotool key --window "$WID" Escape
+    wait_exit 0
+    ;;
+  background)
+    start_screen 1366x768
+    start_demo
+    wait_window
+    # The bottom-right corner of the client area: neither the cube nor the overlay.
+    colour="$(pixel 1019 571)"
+    [ "$colour" = "100,149,237" ] || fail "background is $colour, expected cornflower blue"
+    xdotool key --window "$WID" Escape
+    wait_exit 0
+    ;;
+  escape)
+    start_screen 1366x768
+    start_demo
+    wait_window
+    xdotool windowactivate --sync "$WID" key Escape
+    wait_exit 0
+    ;;
+  close)
+    start_screen 1366x768
+    start_demo
+    wait_window
+    xdotool windowactivate --sync "$WID" key alt+F4
+    wait_exit 0
+    ;;
+  inactive)
+    start_screen 1366x768
+    start_demo
+    wait_window
+    xdotool windowminimize --sync "$WID"
+    sleep 0.5
+    before="$(cpu_ticks "$DEMO_PID")"
+    sleep 1
+    after="$(cpu_ticks "$DEMO_PID")"
+    # Clock ticks are 10 ms: a blocked loop uses at most one.
+    [ $((after - before)) -le 1 ] || fail "the minimised demo used $((after - before)) ticks in a second"
+    kill "$DEMO_PID"
+    ;;
+  *)
+    fail "unknown case $1"
+    ;;
+esac
+echo "PASS: $1"
