@@ -1,0 +1,83 @@
+// Capabilities of the software device. Only implemented features are reported.
+#include "caps.h"
+
+#include <cstring>
+
+#include "core/format.h"
+
+namespace lumaveil::d3d9 {
+
+void FillCaps(D3DCAPS9* c) {
+  std::memset(c, 0, sizeof(*c));
+  c->DeviceType = D3DDEVTYPE_HAL;
+  c->AdapterOrdinal = 0;
+  c->Caps2 = D3DCAPS2_DYNAMICTEXTURES;
+  c->PresentationIntervals = D3DPRESENT_INTERVAL_IMMEDIATE;
+  c->DevCaps = D3DDEVCAPS_EXECUTESYSTEMMEMORY | D3DDEVCAPS_TLVERTEXSYSTEMMEMORY | D3DDEVCAPS_TEXTURESYSTEMMEMORY |
+               D3DDEVCAPS_DRAWPRIMTLVERTEX | D3DDEVCAPS_CANRENDERAFTERFLIP | D3DDEVCAPS_DRAWPRIMITIVES2 |
+               D3DDEVCAPS_DRAWPRIMITIVES2EX | D3DDEVCAPS_HWTRANSFORMANDLIGHT | D3DDEVCAPS_HWRASTERIZATION |
+               D3DDEVCAPS_PUREDEVICE;
+  c->PrimitiveMiscCaps = D3DPMISCCAPS_MASKZ | D3DPMISCCAPS_CULLNONE | D3DPMISCCAPS_CULLCW | D3DPMISCCAPS_CULLCCW |
+                         D3DPMISCCAPS_COLORWRITEENABLE | D3DPMISCCAPS_BLENDOP | D3DPMISCCAPS_TSSARGTEMP |
+                         D3DPMISCCAPS_SEPARATEALPHABLEND;
+  c->RasterCaps = D3DPRASTERCAPS_ZTEST | D3DPRASTERCAPS_MIPMAPLODBIAS | D3DPRASTERCAPS_ANISOTROPY |
+                  D3DPRASTERCAPS_COLORPERSPECTIVE | D3DPRASTERCAPS_SCISSORTEST | D3DPRASTERCAPS_MULTISAMPLE_TOGGLE;
+  c->ZCmpCaps = c->AlphaCmpCaps = 0xFF;  // all eight compare functions
+  c->SrcBlendCaps = c->DestBlendCaps = 0x3FFF;  // ZERO .. BLENDFACTOR (INVBLENDFACTOR included)
+  c->ShadeCaps = D3DPSHADECAPS_COLORGOURAUDRGB | D3DPSHADECAPS_SPECULARGOURAUDRGB | D3DPSHADECAPS_ALPHAGOURAUDBLEND;
+  c->TextureCaps = D3DPTEXTURECAPS_PERSPECTIVE | D3DPTEXTURECAPS_ALPHA | D3DPTEXTURECAPS_MIPMAP;
+  c->TextureFilterCaps = D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MINFLINEAR | D3DPTFILTERCAPS_MINFANISOTROPIC |
+                         D3DPTFILTERCAPS_MIPFPOINT | D3DPTFILTERCAPS_MIPFLINEAR | D3DPTFILTERCAPS_MAGFPOINT |
+                         D3DPTFILTERCAPS_MAGFLINEAR | D3DPTFILTERCAPS_MAGFANISOTROPIC;
+  c->TextureAddressCaps = D3DPTADDRESSCAPS_WRAP | D3DPTADDRESSCAPS_MIRROR | D3DPTADDRESSCAPS_CLAMP |
+                          D3DPTADDRESSCAPS_BORDER | D3DPTADDRESSCAPS_INDEPENDENTUV | D3DPTADDRESSCAPS_MIRRORONCE;
+  c->MaxTextureWidth = c->MaxTextureHeight = kMaxTextureSize;
+  c->MaxTextureRepeat = kMaxTextureSize;
+  c->MaxTextureAspectRatio = kMaxTextureSize;
+  c->MaxAnisotropy = kMaxAnisotropy;
+  c->MaxVertexW = 1e10f;
+  c->GuardBandLeft = c->GuardBandTop = -kGuardBand;
+  c->GuardBandRight = c->GuardBandBottom = kGuardBand;
+  c->FVFCaps = 8 | D3DFVFCAPS_DONOTSTRIPELEMENTS;
+  c->TextureOpCaps = 0xFFFF;  // DISABLE .. BLENDCURRENTALPHA
+  c->MaxTextureBlendStages = 8;
+  c->MaxSimultaneousTextures = 8;
+  c->VertexProcessingCaps = D3DVTXPCAPS_MATERIALSOURCE7 | D3DVTXPCAPS_DIRECTIONALLIGHTS |
+                            D3DVTXPCAPS_POSITIONALLIGHTS | D3DVTXPCAPS_LOCALVIEWER;
+  c->MaxActiveLights = 8;
+  c->MaxPointSize = 1.0f;
+  c->MaxPrimitiveCount = 0xFFFFFF;
+  c->MaxVertexIndex = 0xFFFFFF;
+  c->MaxStreams = 16;
+  c->MaxStreamStride = 508;
+  c->VertexShaderVersion = D3DVS_VERSION(3, 0);
+  c->MaxVertexShaderConst = 256;
+  c->PixelShaderVersion = D3DPS_VERSION(3, 0);
+  c->MasterAdapterOrdinal = 0;
+  c->AdapterOrdinalInGroup = 0;
+  c->NumberOfAdaptersInGroup = 1;
+  c->DeclTypes = D3DDTCAPS_UBYTE4 | D3DDTCAPS_UBYTE4N | D3DDTCAPS_SHORT2N | D3DDTCAPS_SHORT4N |
+                 D3DDTCAPS_USHORT2N | D3DDTCAPS_USHORT4N | D3DDTCAPS_FLOAT16_2 | D3DDTCAPS_FLOAT16_4;
+  c->NumSimultaneousRTs = 1;
+  c->StretchRectFilterCaps = D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MAGFPOINT;
+  c->VS20Caps = {0, 24, 32, 4};
+  c->PS20Caps = {0, 24, 32, 4, 512};
+  c->MaxVShaderInstructionsExecuted = 65535;
+  c->MaxPShaderInstructionsExecuted = 65535;
+  c->MaxVertexShader30InstructionSlots = 512;
+  c->MaxPixelShader30InstructionSlots = 512;
+}
+
+HRESULT CheckMultisample(D3DFORMAT format, D3DMULTISAMPLE_TYPE type, DWORD* quality) {
+  bool format_ok = IsRenderTargetFormat(format) || IsDepthFormat(format);
+  bool type_ok = type == D3DMULTISAMPLE_NONE || type == D3DMULTISAMPLE_2_SAMPLES ||
+                 type == D3DMULTISAMPLE_4_SAMPLES || type == D3DMULTISAMPLE_8_SAMPLES;
+  if (!format_ok || !type_ok) {
+    if (quality) *quality = 0;
+    return D3DERR_NOTAVAILABLE;
+  }
+  if (quality) *quality = 1;
+  return D3D_OK;
+}
+
+}  // namespace lumaveil::d3d9

@@ -1,0 +1,72 @@
+// Box-filter resolve. A pixel whose samples are all equal (interior pixels) is copied.
+#include "resolve.h"
+
+#include <cstring>
+
+namespace lumaveil::d3d9::core {
+
+namespace {
+
+template <uint32_t kSamples>
+inline uint32_t Average(const uint32_t* s) {
+  uint32_t first = s[0];
+  bool same = true;
+  for (uint32_t i = 1; i < kSamples; ++i) same &= s[i] == first;
+  if (same) return first;
+  uint32_t rb = 0, ag = 0;  // 8 samples of 8 bits fit in 11 bits per lane
+  uint32_t a = 0, g = 0;
+  for (uint32_t i = 0; i < kSamples; ++i) {
+    rb += s[i] & 0x00FF00FFu;
+    ag += (s[i] >> 8) & 0x00FF00FFu;
+  }
+  constexpr uint32_t half = kSamples / 2;
+  uint32_t b = ((rb & 0xFFFF) + half) / kSamples, r = ((rb >> 16) + half) / kSamples;
+  g = ((ag & 0xFFFF) + half) / kSamples;
+  a = ((ag >> 16) + half) / kSamples;
+  return (a << 24) | (r << 16) | (g << 8) | b;
+}
+
+template <uint32_t kSamples>
+void ResolveRows(const uint32_t* src, uint32_t width, uint32_t height, uint32_t* dst, uint32_t stride, uint32_t or_mask) {
+  for (uint32_t y = 0; y < height; ++y) {
+    const uint32_t* row = src + size_t(y) * width * kSamples;
+    uint32_t* out = dst + size_t(y) * stride;
+    for (uint32_t x = 0; x < width; ++x) out[x] = Average<kSamples>(row + x * kSamples) | or_mask;
+  }
+}
+
+}  // namespace
+
+void Resolve(const uint32_t* src, uint32_t width, uint32_t height, uint32_t samples, uint32_t* dst,
+             uint32_t dst_stride, bool set_alpha) {
+  uint32_t or_mask = set_alpha ? 0xFF000000u : 0;
+  switch (samples) {
+    case 1:
+      for (uint32_t y = 0; y < height; ++y) {
+        const uint32_t* row = src + size_t(y) * width;
+        uint32_t* out = dst + size_t(y) * dst_stride;
+        if (!or_mask) {
+          std::memcpy(out, row, size_t(width) * 4);
+        } else {
+          for (uint32_t x = 0; x < width; ++x) out[x] = row[x] | or_mask;
+        }
+      }
+      break;
+    case 2: ResolveRows<2>(src, width, height, dst, dst_stride, or_mask); break;
+    case 4: ResolveRows<4>(src, width, height, dst, dst_stride, or_mask); break;
+    case 8: ResolveRows<8>(src, width, height, dst, dst_stride, or_mask); break;
+    default: break;
+  }
+}
+
+uint32_t ResolvePixel(const uint32_t* src, uint32_t width, uint32_t samples, uint32_t x, uint32_t y) {
+  const uint32_t* s = src + (size_t(y) * width + x) * samples;
+  switch (samples) {
+    case 2: return Average<2>(s);
+    case 4: return Average<4>(s);
+    case 8: return Average<8>(s);
+    default: return s[0];
+  }
+}
+
+}  // namespace lumaveil::d3d9::core

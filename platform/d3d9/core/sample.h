@@ -1,0 +1,45 @@
+// Texture sampling: addressing (wrap, mirror, clamp, border, mirror-once), point and
+// bilinear texel filters, mip selection (none, point, linear) and anisotropic filtering
+// with up to 16 probes along the footprint's major axis.
+//
+// Conventions: texture coordinates are normalised (0..1 spans the level); texel (i, j) has
+// its centre at ((i + 0.5) / width, (j + 0.5) / height). Derivatives are per pixel in
+// normalised coordinates. Colours come back as floats in [0, 1], order r, g, b, a.
+#pragma once
+
+#include <cstdint>
+
+namespace lumaveil::d3d9::core {
+
+constexpr uint32_t kMaxLevels = 16;
+
+struct TexLevel {
+  uint32_t width = 0, height = 0;
+  const uint32_t* texels = nullptr;  // 0xAARRGGBB, rows of `width`
+};
+
+struct TextureView {
+  uint32_t level_count = 0;
+  TexLevel level[kMaxLevels];
+};
+
+enum class Address : uint8_t { Wrap = 1, Mirror = 2, Clamp = 3, Border = 4, MirrorOnce = 5 };
+enum class Filter : uint8_t { None = 0, Point = 1, Linear = 2, Anisotropic = 3 };
+
+struct SamplerParams {
+  Address address_u = Address::Wrap, address_v = Address::Wrap;
+  Filter mag = Filter::Point, min = Filter::Point, mip = Filter::None;
+  float border[4] = {0, 0, 0, 0};  // r, g, b, a
+  float lod_bias = 0.0f;
+  uint32_t max_level = 0;          // D3DSAMP_MAXMIPLEVEL: most detailed level allowed
+  uint32_t max_anisotropy = 1;
+};
+
+// Samples `count` pixels. u, v, and the derivatives are arrays of `count`; `lod_override`
+// (may be null) gives an explicit level of detail per pixel (texldl), `lod_bias_extra`
+// (may be null) adds a bias per pixel (texldb). out[c][i] receives channel c of pixel i.
+void SampleTexture(const TextureView& view, const SamplerParams& sampler, int count, const float* u,
+                   const float* v, const float* dudx, const float* dvdx, const float* dudy, const float* dvdy,
+                   const float* lod_override, const float* lod_bias_extra, float* const out[4]);
+
+}  // namespace lumaveil::d3d9::core

@@ -1,0 +1,307 @@
+// Device creation, the swap chain (one back buffer plus the automatic depth buffer),
+// Reset, Present and the cooperative level.
+//
+// Cooperative level: a windowed device is never lost. A full-screen device (Windowed
+// FALSE) is lost while its window is minimised or inactive; once the window is active
+// again it reports D3DERR_DEVICENOTRESET until a successful Reset.
+#include "device.h"
+
+#include "caps.h"
+#include "core/format.h"
+#include "core/resolve.h"
+#include "direct3d.h"
+#include "pipeline.h"
+#include "state_block.h"
+#include "surface.h"
+#include "win32_device.h"
+
+namespace lumaveil::d3d9 {
+
+namespace {
+
+// Checks presentation parameters and resolves the defaults (size 0 = client size,
+// format UNKNOWN = the display format, count 0 = 1).
+HRESULT ResolveParams(HWND focus, D3DPRESENT_PARAMETERS* p, const char* call) {
+  HWND window = p->hDeviceWindow ? p->hDeviceWindow : focus;
+  win32::ClientState client;
+  if (!window || !win32::GetClientState(window, &client)) return Fail(D3DERR_INVALIDCALL, call, "no valid device window");
+  if (p->BackBufferFormat == D3DFMT_UNKNOWN && p->Windowed) p->BackBufferFormat = D3DFMT_X8R8G8B8;
+  if (!IsRenderTargetFormat(p->BackBufferFormat)) return Fail(D3DERR_INVALIDCALL, call, "unsupported back-buffer format");
+  if (p->BackBufferCount == 0) p->BackBufferCount = 1;
+  if (p->BackBufferCount > 1) return Fail(D3DERR_NOTAVAILABLE, call, "only one back buffer is implemented");
+  if (p->SwapEffect < D3DSWAPEFFECT_DISCARD || p->SwapEffect > D3DSWAPEFFECT_COPY)
+    return Fail(D3DERR_INVALIDCALL, call, "bad swap effect");
+  if (p->MultiSampleType != D3DMULTISAMPLE_NONE) {
+    DWORD quality = 0;
+    if (FAILED(CheckMultisample(p->BackBufferFormat, p->MultiSampleType, &quality)) || p->MultiSampleQuality >= quality)
+      return Fail(D3DERR_INVALIDCALL, call, "multisample type or quality not available");
+    if (p->SwapEffect != D3DSWAPEFFECT_DISCARD || (p->Flags & D3DPRESENTFLAG_LOCKABLE_BACKBUFFER))
+      return Fail(D3DERR_INVALIDCALL, call, "multisampling needs DISCARD and a non-lockable back buffer");
+  } else if (p->MultiSampleQuality != 0) {
+    return Fail(D3DERR_INVALIDCALL, call, "quality without multisampling");
+  }
+  if (p->EnableAutoDepthStencil && !IsDepthFormat(p->AutoDepthStencilFormat))
+    return Fail(D3DERR_INVALIDCALL, call, "unsupported depth format");
+  if (p->Windowed && p->FullScreen_RefreshRateInHz != 0)
+    return Fail(D3DERR_INVALIDCALL, call, "windowed devices take refresh rate 0");
+  if (p->PresentationInterval != D3DPRESENT_INTERVAL_DEFAULT && p->PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE)
+    return Fail(D3DERR_INVALIDCALL, call, "only immediate presentation is available");
+  if (p->Windowed) {
+    if (p->BackBufferWidth == 0) p->BackBufferWidth = UINT(client.width > 0 ? client.width : 1);
+    if (p->BackBufferHeight == 0) p->BackBufferHeight = UINT(client.height > 0 ? client.height : 1);
+  } else if (p->BackBufferWidth == 0 || p->BackBufferHeight == 0) {
+    return Fail(D3DERR_INVALIDCALL, call, "full-screen back buffers need a size");
+  }
+  if (p->BackBufferWidth > kMaxTextureSize || p->BackBufferHeight > kMaxTextureSize)
+    return Fail(D3DERR_INVALIDCALL, call, "back buffer too large");
+  return D3D_OK;
+}
+
+}  // namespace
+
+HRESULT Device::Create(Direct3D* d3d, HWND focus, DWORD behavior, D3DPRESENT_PARAMETERS* params,
+                       IDirect3DDevice9** out) {
+  if (win32::ShouldFail("CreateDevice")) return Fail(D3DERR_NOTAVAILABLE, "CreateDevice", "made to fail by LUMAVEIL_FAIL");
+  DWORD processing = behavior & (D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_HARDWARE_VERTEXPROCESSING |
+                                 D3DCREATE_MIXED_VERTEXPROCESSING);
+  if (processing != D3DCREATE_SOFTWARE_VERTEXPROCESSING && processing != D3DCREATE_HARDWARE_VERTEXPROCESSING &&
+      processing != D3DCREATE_MIXED_VERTEXPROCESSING)
+    return Fail(D3DERR_INVALIDCALL, "CreateDevice", "exactly one vertex-processing flag is needed");
+  D3DPRESENT_PARAMETERS resolved = *params;
+  if (HRESULT hr = ResolveParams(focus, &resolved, "CreateDevice"); FAILED(hr)) return hr;
+  Device* device = new Device(d3d, focus, behavior);
+  if (HRESULT hr = device->BuildSwapChain(&resolved, "CreateDevice"); FAILED(hr)) {
+    device->Release();
+    return hr;
+  }
+  device->ResetState();
+  *params = resolved;
+  *out = device;
+  return D3D_OK;
+}
+
+Device::Device(Direct3D* d3d, HWND focus, DWORD behavior)
+    : d3d_(d3d), focus_(focus), behavior_(behavior), pipeline_(std::make_unique<Pipeline>()) {
+  d3d_->AddRef();
+  SetDefaultState(&state_, false, 1, 1);
+}
+
+Device::~Device() {
+  if (recording_) {
+    recording_->Release();
+    recording_ = nullptr;
+  }
+  ReleaseBindings();
+  ReleaseSwapChain();
+  for (auto& entry : fvf_declarations_) entry.second->Release();
+  fvf_declarations_.clear();
+  for (DeviceChild* child : children_) child->DetachFromDevice();
+  children_.clear();
+  d3d_->Release();
+}
+
+HRESULT Device::BuildSwapChain(D3DPRESENT_PARAMETERS* p, const char* call) {
+  (void)call;
+  SurfaceDesc color;
+  color.format = p->BackBufferFormat;
+  color.width = p->BackBufferWidth;
+  color.height = p->BackBufferHeight;
+  color.usage = D3DUSAGE_RENDERTARGET;
+  color.pool = D3DPOOL_DEFAULT;
+  color.multisample = p->MultiSampleType;
+  color.lockable = (p->Flags & D3DPRESENTFLAG_LOCKABLE_BACKBUFFER) != 0;
+  back_buffer_ = new Surface(this, color, nullptr, true);
+  if (p->EnableAutoDepthStencil) {
+    SurfaceDesc depth = color;
+    depth.format = p->AutoDepthStencilFormat;
+    depth.usage = D3DUSAGE_DEPTHSTENCIL;
+    depth.lockable = false;
+    auto_depth_ = new Surface(this, depth, nullptr, true);
+  }
+  params_ = *p;
+  present_pixels_.assign(size_t(color.width) * color.height, 0);
+  return D3D_OK;
+}
+
+void Device::ReleaseSwapChain() {
+  if (back_buffer_) back_buffer_->Release();
+  if (auto_depth_) auto_depth_->Release();
+  back_buffer_ = auto_depth_ = nullptr;
+}
+
+// Drops every reference the device state holds (bound objects, render targets).
+void Device::ReleaseBindings() {
+  for (auto& t : state_.texture) {
+    if (t) t->Release();
+    t = nullptr;
+  }
+  for (auto& s : state_.stream) {
+    if (s.buffer) s.buffer->Release();
+    s.buffer = nullptr;
+  }
+  if (state_.indices) state_.indices->Release();
+  if (state_.declaration) state_.declaration->Release();
+  if (state_.vertex_shader) state_.vertex_shader->Release();
+  if (state_.pixel_shader) state_.pixel_shader->Release();
+  state_.indices = nullptr;
+  state_.declaration = nullptr;
+  state_.vertex_shader = nullptr;
+  state_.pixel_shader = nullptr;
+  if (render_target_) render_target_->Release();
+  if (depth_stencil_) depth_stencil_->Release();
+  render_target_ = depth_stencil_ = nullptr;
+}
+
+// Back to the documented defaults with the swap chain's surfaces bound.
+void Device::ResetState() {
+  ReleaseBindings();
+  SetDefaultState(&state_, auto_depth_ != nullptr, back_buffer_->width(), back_buffer_->height());
+  render_target_ = back_buffer_;
+  render_target_->AddRef();
+  depth_stencil_ = auto_depth_;
+  if (depth_stencil_) depth_stencil_->AddRef();
+  pipeline_->MarkAllDirty();
+}
+
+bool Device::IsLost() {
+  if (params_.Windowed) return false;
+  win32::ClientState client;
+  HWND window = params_.hDeviceWindow ? params_.hDeviceWindow : focus_;
+  if (!win32::GetClientState(window, &client)) return true;
+  return client.minimised || !client.active;
+}
+
+HRESULT Device::TestCooperativeLevel() {
+  if (IsLost()) {
+    needs_reset_ = true;
+    return D3DERR_DEVICELOST;
+  }
+  return needs_reset_ ? D3DERR_DEVICENOTRESET : D3D_OK;
+}
+
+HRESULT Device::Reset(D3DPRESENT_PARAMETERS* params) {
+  if (!params) return Fail(D3DERR_INVALIDCALL, "Reset", "null pointer");
+  D3DPRESENT_PARAMETERS resolved = *params;
+  if (HRESULT hr = ResolveParams(focus_, &resolved, "Reset"); FAILED(hr)) {
+    needs_reset_ = true;
+    return hr;
+  }
+  if (recording_) {
+    recording_->Release();
+    recording_ = nullptr;
+  }
+  in_scene_ = false;
+  ReleaseBindings();
+  for (DeviceChild* child : children_) {
+    if (child->blocks_reset()) {
+      needs_reset_ = true;
+      return Fail(D3DERR_INVALIDCALL, "Reset", "default-pool resources or state blocks are still alive");
+    }
+  }
+  if (back_buffer_->refs() != 1 || (auto_depth_ && auto_depth_->refs() != 1)) {
+    needs_reset_ = true;
+    return Fail(D3DERR_INVALIDCALL, "Reset", "the back buffer or depth buffer is still referenced");
+  }
+  ReleaseSwapChain();
+  BuildSwapChain(&resolved, "Reset");
+  ResetState();
+  *params = resolved;
+  // Resetting while the full-screen window is still away leaves the device lost.
+  if (IsLost()) return D3DERR_DEVICELOST;
+  needs_reset_ = false;
+  return D3D_OK;
+}
+
+HRESULT Device::Present(const RECT* src, const RECT* dst, HWND override_window, const RGNDATA* dirty) {
+  if (src || dst || dirty) return NotBuilt("Present with rectangles or a dirty region");
+  if (in_scene_) return Fail(D3DERR_INVALIDCALL, "Present", "called inside BeginScene/EndScene");
+  if (IsLost() || needs_reset_) {
+    needs_reset_ = true;
+    return D3DERR_DEVICELOST;
+  }
+  Surface* bb = back_buffer_;
+  core::Resolve(bb->words(), bb->width(), bb->height(), bb->samples(), present_pixels_.data(), bb->width(), true);
+  HWND window = override_window ? override_window : (params_.hDeviceWindow ? params_.hDeviceWindow : focus_);
+  if (!win32::PresentFrame(window, present_pixels_.data(), int(bb->width()), int(bb->height()), int(bb->width())))
+    return Fail(D3DERR_INVALIDCALL, "Present", "the window is gone");
+  return D3D_OK;
+}
+
+HRESULT Device::GetBackBuffer(UINT swap_chain, UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface9** out) {
+  if (!out) return Fail(D3DERR_INVALIDCALL, "GetBackBuffer", "null pointer");
+  *out = nullptr;
+  if (swap_chain != 0 || index != 0 || type != D3DBACKBUFFER_TYPE_MONO)
+    return Fail(D3DERR_INVALIDCALL, "GetBackBuffer", "one swap chain with one mono back buffer");
+  back_buffer_->AddRef();
+  *out = back_buffer_;
+  return D3D_OK;
+}
+
+UINT Device::GetAvailableTextureMem() { return 512u << 20; }
+HRESULT Device::EvictManagedResources() { return D3D_OK; }
+
+HRESULT Device::GetDirect3D(IDirect3D9** out) {
+  if (!out) return Fail(D3DERR_INVALIDCALL, "GetDirect3D", "null pointer");
+  d3d_->AddRef();
+  *out = d3d_;
+  return D3D_OK;
+}
+
+HRESULT Device::GetDeviceCaps(D3DCAPS9* caps) {
+  if (!caps) return Fail(D3DERR_INVALIDCALL, "GetDeviceCaps", "null pointer");
+  FillCaps(caps);
+  return D3D_OK;
+}
+
+HRESULT Device::GetDisplayMode(UINT swap_chain, D3DDISPLAYMODE* mode) {
+  if (swap_chain != 0 || !mode) return Fail(D3DERR_INVALIDCALL, "GetDisplayMode", "bad arguments");
+  *mode = Direct3D::DisplayMode();
+  return D3D_OK;
+}
+
+HRESULT Device::GetCreationParameters(D3DDEVICE_CREATION_PARAMETERS* p) {
+  if (!p) return Fail(D3DERR_INVALIDCALL, "GetCreationParameters", "null pointer");
+  p->AdapterOrdinal = 0;
+  p->DeviceType = D3DDEVTYPE_HAL;
+  p->hFocusWindow = focus_;
+  p->BehaviorFlags = behavior_;
+  return D3D_OK;
+}
+
+HRESULT Device::SetCursorProperties(UINT, UINT, IDirect3DSurface9*) { return NotBuilt("SetCursorProperties"); }
+void Device::SetCursorPosition(int, int, DWORD) { NotBuilt("SetCursorPosition"); }
+BOOL Device::ShowCursor(BOOL) {
+  NotBuilt("IDirect3DDevice9::ShowCursor");
+  return FALSE;
+}
+HRESULT Device::CreateAdditionalSwapChain(D3DPRESENT_PARAMETERS*, IDirect3DSwapChain9**) {
+  return NotBuilt("CreateAdditionalSwapChain");
+}
+HRESULT Device::GetSwapChain(UINT, IDirect3DSwapChain9**) { return NotBuilt("GetSwapChain"); }
+UINT Device::GetNumberOfSwapChains() { return 1; }
+
+HRESULT Device::GetRasterStatus(UINT swap_chain, D3DRASTER_STATUS* status) {
+  if (swap_chain != 0 || !status) return Fail(D3DERR_INVALIDCALL, "GetRasterStatus", "bad arguments");
+  return NotBuilt("GetRasterStatus");
+}
+HRESULT Device::SetDialogBoxMode(BOOL) { return NotBuilt("SetDialogBoxMode"); }
+void Device::SetGammaRamp(UINT, DWORD, const D3DGAMMARAMP*) { NotBuilt("SetGammaRamp"); }
+void Device::GetGammaRamp(UINT, D3DGAMMARAMP* ramp) {
+  if (!ramp) return;
+  for (int i = 0; i < 256; ++i) ramp->red[i] = ramp->green[i] = ramp->blue[i] = WORD(i * 257);  // identity
+}
+
+HRESULT Device::BeginScene() {
+  if (in_scene_) return Fail(D3DERR_INVALIDCALL, "BeginScene", "already in a scene");
+  if (IsLost() || needs_reset_) return Fail(D3DERR_INVALIDCALL, "BeginScene", "the device is lost");
+  in_scene_ = true;
+  return D3D_OK;
+}
+
+HRESULT Device::EndScene() {
+  if (!in_scene_) return Fail(D3DERR_INVALIDCALL, "EndScene", "no BeginScene");
+  in_scene_ = false;
+  return D3D_OK;
+}
+
+}  // namespace lumaveil::d3d9

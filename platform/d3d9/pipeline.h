@@ -1,0 +1,42 @@
+// Per-device draw machinery: dirty bits set by the setters, the derived data validate()
+// builds from them, and the scratch memory a draw reuses (nothing is allocated per frame
+// once the buffers have grown to the scene's size).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include <d3d9.h>
+
+namespace lumaveil::d3d9 {
+
+enum DirtyBit : uint32_t {
+  kDirtyTransform = 1u << 0,  // world/view/projection
+  kDirtyLighting = 1u << 1,   // lights, material, lighting render states
+  kDirtyPixel = 1u << 2,      // pixel render states, stages, samplers, textures
+  kDirtyInput = 1u << 3,      // declaration, FVF, streams
+  kDirtyShader = 1u << 4,     // shaders and their constants
+  kDirtyTarget = 1u << 5,     // render target, depth buffer, viewport, scissor
+  kDirtyAll = 0xFFFFFFFFu,
+};
+
+struct PipelineData;  // defined in device_draw.cpp
+
+struct Pipeline {
+  Pipeline();
+  ~Pipeline();
+  uint32_t dirty = kDirtyAll;
+  void MarkAllDirty() { dirty = kDirtyAll; }
+  void Mark(uint32_t bits) { dirty |= bits; }
+  std::unique_ptr<PipelineData> data;
+};
+
+// Which dirty bits a render state touches.
+uint32_t RenderStateDirtyBits(D3DRENDERSTATETYPE state);
+
+// False (after a debug stderr line) when `value` asks for drawing the device does not do.
+bool CheckRenderState(D3DRENDERSTATETYPE state, DWORD value);
+bool CheckSamplerState(D3DSAMPLERSTATETYPE type, DWORD value);
+bool CheckStageState(D3DTEXTURESTAGESTATETYPE type, DWORD value);
+
+}  // namespace lumaveil::d3d9

@@ -1,0 +1,134 @@
+// One table describing every opcode: assembly name, operands, which profiles accept it and
+// the instruction slots it costs. Shared by the decoder, the disassembler and the compiler's
+// limit checks.
+#pragma once
+
+#include <cstdint>
+
+#include "bytecode.h"
+
+namespace lumaveil::shader {
+
+enum ProfileBits : uint8_t { kVS2 = 1, kVS3 = 2, kPS2 = 4, kPS3 = 8, kAll = 15, kVS = 3, kPS = 12, kSM3 = 10 };
+
+struct OpInfo {
+  Opcode op;
+  const char* name;
+  bool has_dest;
+  uint8_t num_src;
+  bool compare;     // control field holds a Compare
+  uint8_t profiles; // ProfileBits
+  uint8_t slots;    // instruction slots counted against the profile limit
+  bool texture;     // counts as a texture instruction (ps_2_0 has 32 of those)
+};
+
+inline constexpr OpInfo kOpTable[] = {
+    {Opcode::Nop, "nop", false, 0, false, kAll, 1, false},
+    {Opcode::Mov, "mov", true, 1, false, kAll, 1, false},
+    {Opcode::Add, "add", true, 2, false, kAll, 1, false},
+    {Opcode::Sub, "sub", true, 2, false, kAll, 1, false},
+    {Opcode::Mad, "mad", true, 3, false, kAll, 1, false},
+    {Opcode::Mul, "mul", true, 2, false, kAll, 1, false},
+    {Opcode::Rcp, "rcp", true, 1, false, kAll, 1, false},
+    {Opcode::Rsq, "rsq", true, 1, false, kAll, 1, false},
+    {Opcode::Dp3, "dp3", true, 2, false, kAll, 1, false},
+    {Opcode::Dp4, "dp4", true, 2, false, kAll, 1, false},
+    {Opcode::Min, "min", true, 2, false, kAll, 1, false},
+    {Opcode::Max, "max", true, 2, false, kAll, 1, false},
+    {Opcode::Slt, "slt", true, 2, false, kVS, 1, false},
+    {Opcode::Sge, "sge", true, 2, false, kVS, 1, false},
+    {Opcode::Exp, "exp", true, 1, false, kAll, 1, false},
+    {Opcode::Log, "log", true, 1, false, kAll, 1, false},
+    {Opcode::Lit, "lit", true, 1, false, kVS, 3, false},
+    {Opcode::Dst, "dst", true, 2, false, kVS, 1, false},
+    {Opcode::Lrp, "lrp", true, 3, false, kAll, 2, false},
+    {Opcode::Frc, "frc", true, 1, false, kAll, 1, false},
+    {Opcode::M4x4, "m4x4", true, 2, false, kAll, 4, false},
+    {Opcode::M4x3, "m4x3", true, 2, false, kAll, 3, false},
+    {Opcode::M3x4, "m3x4", true, 2, false, kAll, 4, false},
+    {Opcode::M3x3, "m3x3", true, 2, false, kAll, 3, false},
+    {Opcode::M3x2, "m3x2", true, 2, false, kAll, 2, false},
+    {Opcode::Call, "call", false, 1, false, kVS | kSM3, 2, false},
+    {Opcode::CallNz, "callnz", false, 2, false, kVS | kSM3, 3, false},
+    {Opcode::Loop, "loop", false, 2, false, kVS | kSM3, 3, false},
+    {Opcode::Ret, "ret", false, 0, false, kVS | kSM3, 1, false},
+    {Opcode::EndLoop, "endloop", false, 0, false, kVS | kSM3, 2, false},
+    {Opcode::Label, "label", false, 1, false, kVS | kSM3, 0, false},
+    {Opcode::Dcl, "dcl", false, 0, false, kAll, 0, false},
+    {Opcode::Pow, "pow", true, 2, false, kAll, 3, false},
+    {Opcode::Crs, "crs", true, 2, false, kAll, 2, false},
+    {Opcode::Sgn, "sgn", true, 1, false, kAll, 3, false},
+    {Opcode::Abs, "abs", true, 1, false, kAll, 1, false},
+    {Opcode::Nrm, "nrm", true, 1, false, kAll, 3, false},
+    {Opcode::SinCos, "sincos", true, 1, false, kAll, 8, false},
+    {Opcode::Rep, "rep", false, 1, false, kVS | kSM3, 3, false},
+    {Opcode::EndRep, "endrep", false, 0, false, kVS | kSM3, 2, false},
+    {Opcode::If, "if", false, 1, false, kVS | kSM3, 3, false},
+    {Opcode::Ifc, "if", false, 2, true, kSM3, 3, false},
+    {Opcode::Else, "else", false, 0, false, kVS | kSM3, 1, false},
+    {Opcode::EndIf, "endif", false, 0, false, kVS | kSM3, 1, false},
+    {Opcode::Break, "break", false, 0, false, kSM3, 1, false},
+    {Opcode::BreakC, "break", false, 2, true, kSM3, 3, false},
+    {Opcode::Mova, "mova", true, 1, false, kVS, 1, false},
+    {Opcode::Defb, "defb", false, 0, false, kAll, 0, false},
+    {Opcode::Defi, "defi", false, 0, false, kAll, 0, false},
+    {Opcode::Texkill, "texkill", false, 1, false, kPS, 1, true},
+    {Opcode::Texld, "texld", true, 2, false, kPS | kVS3, 1, true},
+    {Opcode::Texldp, "texldp", true, 2, false, kPS, 1, true},
+    {Opcode::Texldb, "texldb", true, 2, false, kPS, 1, true},
+    {Opcode::Texldl, "texldl", true, 2, false, kSM3, 2, true},
+    {Opcode::Texldd, "texldd", true, 4, false, kPS3, 3, true},
+    {Opcode::Def, "def", false, 0, false, kAll, 0, false},
+    {Opcode::Cmp, "cmp", true, 3, false, kPS, 1, false},
+    {Opcode::Dp2Add, "dp2add", true, 3, false, kPS, 2, false},
+    {Opcode::Dsx, "dsx", true, 1, false, kPS3, 2, false},
+    {Opcode::Dsy, "dsy", true, 1, false, kPS3, 2, false},
+    {Opcode::Setp, "setp", true, 2, true, kSM3, 1, false},
+    {Opcode::IfPred, "if", false, 1, false, kSM3, 3, false},
+    {Opcode::BreakP, "breakp", false, 1, false, kSM3, 3, false},
+};
+
+inline const OpInfo* FindOpInfo(Opcode op) {
+  for (const OpInfo& i : kOpTable)
+    if (i.op == op) return &i;
+  return nullptr;
+}
+
+inline uint8_t ProfileBit(uint32_t version) {
+  bool pixel = IsPixelVersion(version);
+  bool sm3 = MajorVersion(version) == 3;
+  return pixel ? (sm3 ? kPS3 : kPS2) : (sm3 ? kVS3 : kVS2);
+}
+
+inline bool OpAllowed(const OpInfo& info, uint32_t version) { return (info.profiles & ProfileBit(version)) != 0; }
+
+inline bool IsTextureOp(Opcode op) {
+  return op == Opcode::Texld || op == Opcode::Texldp || op == Opcode::Texldb || op == Opcode::Texldl ||
+         op == Opcode::Texldd;
+}
+
+inline const char* RegFileName(RegFile f) {
+  switch (f) {
+    case RegFile::Temp: return "r";
+    case RegFile::Input: return "v";
+    case RegFile::Const: return "c";
+    case RegFile::ConstInt: return "i";
+    case RegFile::ConstBool: return "b";
+    case RegFile::Sampler: return "s";
+    case RegFile::Texture: return "t";
+    case RegFile::Addr: return "a";
+    case RegFile::Loop: return "aL";
+    case RegFile::Predicate: return "p";
+    case RegFile::RastOut: return "oRast";
+    case RegFile::AttrOut: return "oD";
+    case RegFile::TexCrdOut: return "oT";
+    case RegFile::Output: return "o";
+    case RegFile::ColorOut: return "oC";
+    case RegFile::DepthOut: return "oDepth";
+    case RegFile::MiscType: return "vMisc";
+    case RegFile::Label: return "l";
+    default: return "?";
+  }
+}
+
+}  // namespace lumaveil::shader

@@ -1,0 +1,46 @@
+// IDirect3DVertexShader9 / IDirect3DPixelShader9: the bytecode as given and its decoded,
+// validated program (d3d9_shader's interpreter runs it).
+#pragma once
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "com.h"
+#include "interpreter.h"
+
+namespace lumaveil::d3d9 {
+
+// Words of a bytecode stream up to and including its end token, found by walking the
+// instruction lengths; 0 when no end token appears within `max_words`.
+size_t ShaderLength(const DWORD* words, size_t max_words);
+
+template <class Interface>
+class ShaderObject final : public RefCounted<Interface>, public DeviceChild {
+ public:
+  ShaderObject(Device* device, std::vector<uint32_t> words, std::unique_ptr<shader::Program> program)
+      : DeviceChild(device, false), words_(std::move(words)), program_(std::move(program)) {}
+
+  HRESULT GetDevice(IDirect3DDevice9** out) override { return GetDeviceRef(out); }
+  HRESULT GetFunction(void* data, UINT* size) override {
+    if (!size) return Fail(D3DERR_INVALIDCALL, "GetFunction", "null size");
+    UINT bytes = UINT(words_.size() * 4);
+    if (data) {
+      if (*size < bytes) return Fail(D3DERR_INVALIDCALL, "GetFunction", "buffer too small");
+      std::memcpy(data, words_.data(), bytes);
+    }
+    *size = bytes;
+    return D3D_OK;
+  }
+
+  const shader::Program& program() const { return *program_; }
+
+ private:
+  std::vector<uint32_t> words_;
+  std::unique_ptr<shader::Program> program_;
+};
+
+using VertexShader = ShaderObject<IDirect3DVertexShader9>;
+using PixelShader = ShaderObject<IDirect3DPixelShader9>;
+
+}  // namespace lumaveil::d3d9

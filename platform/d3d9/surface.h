@@ -1,0 +1,72 @@
+// IDirect3DSurface9: a 2D image in system memory.
+//
+// Storage: non-multisampled colour surfaces keep their native layout (rows of `pitch`
+// bytes; per row of 4x4 blocks for DXT). Render targets (X8R8G8B8 / A8R8G8B8) hold one
+// 32-bit colour per sample, samples of a pixel adjacent: index (y * width + x) * samples + s.
+// Depth surfaces hold one 32-bit unsigned depth per sample in the same order, quantised to
+// the format's depth bits (D16: 0..65535, D24: 0..2^24-1). A texture's level surfaces
+// forward their reference counts to the texture, which owns them.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "resource.h"
+
+namespace lumaveil::d3d9 {
+
+struct SurfaceDesc {
+  D3DFORMAT format = D3DFMT_UNKNOWN;
+  uint32_t width = 0, height = 0;
+  DWORD usage = 0;
+  D3DPOOL pool = D3DPOOL_DEFAULT;
+  D3DMULTISAMPLE_TYPE multisample = D3DMULTISAMPLE_NONE;
+  bool lockable = true;
+};
+
+class Surface final : public Resource<IDirect3DSurface9> {
+ public:
+  // `container` (may be null) owns the surface and receives its reference counting.
+  Surface(Device* device, const SurfaceDesc& desc, IUnknown* container, bool implicit);
+  ~Surface() override;
+
+  ULONG AddRef() override;
+  ULONG Release() override;
+
+  HRESULT GetContainer(REFIID riid, void** out) override;
+  HRESULT GetDesc(D3DSURFACE_DESC* desc) override;
+  HRESULT LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override;
+  HRESULT UnlockRect() override;
+  HRESULT GetDC(HDC* hdc) override;
+  HRESULT ReleaseDC(HDC hdc) override;
+
+  // Core access.
+  const SurfaceDesc& desc() const { return desc_; }
+  D3DFORMAT format() const { return desc_.format; }
+  uint32_t width() const { return desc_.width; }
+  uint32_t height() const { return desc_.height; }
+  uint32_t samples() const { return samples_; }
+  uint32_t pitch() const { return pitch_; }  // bytes per row of the native layout
+  uint8_t* bytes() { return reinterpret_cast<uint8_t*>(storage_.data()); }
+  uint32_t* words() { return storage_.data(); }  // render targets and depth: one per sample
+  bool is_render_target() const { return (desc_.usage & D3DUSAGE_RENDERTARGET) != 0; }
+  bool is_depth() const { return (desc_.usage & D3DUSAGE_DEPTHSTENCIL) != 0; }
+  bool locked() const { return locked_; }
+  // Bumped whenever the contents change (unlock, drawing, clears, copies).
+  uint64_t version() const { return version_; }
+  void Touch() { ++version_; }
+
+ private:
+  SurfaceDesc desc_;
+  IUnknown* container_;
+  uint32_t samples_ = 1;
+  uint32_t pitch_ = 0;
+  std::vector<uint32_t> storage_;
+  bool locked_ = false;
+  bool lock_readonly_ = false;
+  uint64_t version_ = 0;
+};
+
+inline Surface* AsSurface(IDirect3DSurface9* s) { return static_cast<Surface*>(s); }
+
+}  // namespace lumaveil::d3d9

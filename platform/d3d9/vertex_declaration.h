@@ -1,0 +1,37 @@
+// IDirect3DVertexDeclaration9: the validated element list of a vertex layout. Also
+// converts FVF codes into the equivalent element list.
+#pragma once
+
+#include <vector>
+
+#include "com.h"
+
+namespace lumaveil::d3d9 {
+
+class VertexDeclaration final : public RefCounted<IDirect3DVertexDeclaration9>, public DeviceChild {
+ public:
+  // Checks the elements (terminated by D3DDECL_END); *error says why on failure.
+  static bool Validate(const D3DVERTEXELEMENT9* elements, std::vector<D3DVERTEXELEMENT9>* out, const char** error);
+  // Element list for an FVF code; false (with *error) for codes the device cannot fetch.
+  static bool FromFvf(DWORD fvf, std::vector<D3DVERTEXELEMENT9>* out, const char** error);
+
+  VertexDeclaration(Device* device, std::vector<D3DVERTEXELEMENT9> elements);
+
+  HRESULT GetDevice(IDirect3DDevice9** out) override { return GetDeviceRef(out); }
+  HRESULT GetDeclaration(D3DVERTEXELEMENT9* elements, UINT* count) override;
+
+  // Without the terminator.
+  const std::vector<D3DVERTEXELEMENT9>& elements() const { return elements_; }
+  // True when the declaration carries a pre-transformed POSITIONT.
+  bool pretransformed() const { return pretransformed_; }
+  const D3DVERTEXELEMENT9* Find(BYTE usage, BYTE index) const;
+
+ private:
+  std::vector<D3DVERTEXELEMENT9> elements_;
+  bool pretransformed_ = false;
+};
+
+// Bytes of one element of `type` (D3DDECLTYPE), 0 for UNUSED or unknown.
+UINT DeclTypeSize(BYTE type);
+
+}  // namespace lumaveil::d3d9

@@ -1,0 +1,464 @@
+// Effect creation: D3DXCreateEffectFromFileA / D3DXCreateEffect run the compiler, then the
+// effect flattens the compiled description into its node table, creates the device shaders
+// and works out, per technique, which device state its passes can change.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <set>
+#include <system_error>
+#include <filesystem>
+
+#include "../../win32/win32_device.h"
+#include "buffer/buffer.h"
+#include "effect/effect.h"
+
+namespace lumaveil::d3dx9 {
+
+HRESULT EffectError(HRESULT hr, const char* what) {
+#ifndef NDEBUG
+  std::fprintf(stderr, "d3dx9 effect: %s\n", what);
+#else
+  (void)what;
+#endif
+  return hr;
+}
+
+constexpr std::uintmax_t kMaxSourceBytes = 64u << 20;  // larger effect files are refused
+
+namespace {
+
+// Feeds #include requests to the application's ID3DXInclude. Every opened file stays open
+// until compilation ends (a nested include passes its parent's data back to the handler),
+// then all are closed, innermost first.
+class IncludeAdapter final : public hlsl::IncludeHandler {
+ public:
+  explicit IncludeAdapter(ID3DXInclude* include) : include_(include) {}
+  ~IncludeAdapter() override {
+    for (auto it = opened_.rbegin(); it != opened_.rend(); ++it) include_->Close(*it);
+  }
+
+  bool Open(bool system, const std::string& fileName, const std::string& includingFile,
+            std::string* contents) override {
+    LPCVOID parent = nullptr;
+    if (auto it = data_by_file_.find(includingFile); it != data_by_file_.end()) parent = it->second;
+    LPCVOID data = nullptr;
+    UINT bytes = 0;
+    HRESULT hr = include_->Open(system ? D3DXINC_SYSTEM : D3DXINC_LOCAL, fileName.c_str(), parent, &data, &bytes);
+    if (FAILED(hr)) return false;
+    if (data == nullptr) return bytes == 0 ? (contents->clear(), true) : false;
+    opened_.push_back(data);
+    data_by_file_[fileName] = data;
+    contents->assign(static_cast<const char*>(data), bytes);
+    return true;
+  }
+
+ private:
+  ID3DXInclude* include_;
+  std::vector<LPCVOID> opened_;
+  std::map<std::string, LPCVOID> data_by_file_;
+};
+
+HRESULT CompileAndCreate(IDirect3DDevice9* device, std::string_view source, std::string file_name,
+                         const D3DXMACRO* defines, ID3DXInclude* include, DWORD flags, ID3DXEffect** effect,
+                         ID3DXBuffer** errors) {
+  hlsl::CompileOptions options;
+  options.fileName = std::move(file_name);
+  options.flags = flags;
+  for (const D3DXMACRO* m = defines; m != nullptr && m->Name != nullptr; ++m)
+    options.macros.push_back({m->Name, m->Definition != nullptr ? m->Definition : ""});
+  std::unique_ptr<IncludeAdapter> adapter;
+  if (include != nullptr) {
+    adapter = std::make_unique<IncludeAdapter>(include);
+    options.include = adapter.get();
+  }
+
+  hlsl::CompileResult result = hlsl::CompileEffect(source, options);
+  adapter.reset();  // closes the include files
+  if (!result.ok) {
+    if (errors != nullptr) CreateTextBuffer(result.messages, errors);
+    return EffectError(E_FAIL, "effect compilation failed");
+  }
+
+  auto desc = std::make_shared<const hlsl::EffectDesc>(std::move(result.effect));
+  Effect* created = nullptr;
+  std::string message;
+  HRESULT hr = Effect::Create(device, std::move(desc), &created, &message);
+  if (FAILED(hr)) {
+    if (errors != nullptr) {
+      std::string text = result.messages;
+      if (!text.empty()) text += '\n';
+      text += options.fileName + ": " + message;
+      CreateTextBuffer(text, errors);
+    }
+    return EffectError(hr, message.c_str());
+  }
+  if (errors != nullptr && !result.messages.empty()) CreateTextBuffer(result.messages, errors);
+  *effect = created;
+  return D3D_OK;
+}
+
+}  // namespace
+
+// >>creation
+
+Effect::Effect(IDirect3DDevice9* device, std::shared_ptr<const hlsl::EffectDesc> desc)
+    : device_(device), desc_(std::move(desc)) {
+  device_->AddRef();
+}
+
+Effect::~Effect() {
+  if (begun_technique_ != kNoNode) {
+    // Destroyed between Begin and End: drop the saved references without touching the device.
+    SavePlan& plan = save_plans_[begun_technique_];
+    for (auto*& t : plan.textures) {
+      if (t != nullptr) t->Release();
+      t = nullptr;
+    }
+    if (plan.saved_vertex_shader != nullptr) plan.saved_vertex_shader->Release();
+    if (plan.saved_pixel_shader != nullptr) plan.saved_pixel_shader->Release();
+  }
+  for (auto& block : blocks_) ClearBlock(block.get());
+  if (recording_) ClearBlock(recording_.get());
+  for (auto* t : textures_)
+    if (t != nullptr) t->Release();
+  for (auto* s : vertex_shaders_)
+    if (s != nullptr) s->Release();
+  for (auto* s : pixel_shaders_)
+    if (s != nullptr) s->Release();
+  device_->Release();
+}
+
+HRESULT Effect::Create(IDirect3DDevice9* device, std::shared_ptr<const hlsl::EffectDesc> desc, Effect** out,
+                       std::string* message) {
+  auto* effect = new (std::nothrow) Effect(device, std::move(desc));
+  if (effect == nullptr) {
+    *message = "out of memory";
+    return E_OUTOFMEMORY;
+  }
+  effect->BuildNodes();
+  HRESULT hr = effect->CreateShaders(message);
+  if (FAILED(hr)) {
+    effect->Release();
+    return hr;
+  }
+  effect->BuildTechniquePlans();
+  if (!effect->techniques_.empty()) effect->current_technique_ = 0;
+  *out = effect;
+  return D3D_OK;
+}
+
+uint32_t Effect::AddParameterNode(NodeKind kind, const hlsl::Parameter& param, bool is_element, uint32_t parent,
+                                  uint32_t top_level, const uint8_t* annotation_bytes, uint32_t offset,
+                                  std::string path) {
+  const uint32_t index = static_cast<uint32_t>(nodes_.size());
+  nodes_.emplace_back();
+  {
+    EffectNode& node = nodes_.back();
+    node.kind = kind;
+    node.param = &param;
+    node.is_element = is_element;
+    node.top_level = top_level;
+    node.annotation_bytes = annotation_bytes;
+    node.byte_offset = offset;
+    node.byte_size = is_element ? param.bytes / param.elements : param.bytes;
+    node.parent = parent;
+    node.path = std::move(path);
+  }
+  const bool is_array = param.elements > 0 && !is_element;
+  const bool is_texture = param.type >= hlsl::ParamType::Texture && param.type <= hlsl::ParamType::TextureCube;
+  if (!is_element) AddAnnotations(index, param.annotations);
+
+  std::vector<uint32_t> children;
+  if (is_array) {
+    const uint32_t stride = param.bytes / param.elements;
+    for (uint32_t e = 0; e < param.elements; ++e) {
+      std::string element_path = kind == NodeKind::Parameter ? nodes_[index].path + "[" + std::to_string(e) + "]" : "";
+      children.push_back(AddParameterNode(kind, param, true, index, top_level, annotation_bytes, offset + e * stride,
+                                          std::move(element_path)));
+    }
+  } else if (param.cls == hlsl::ParamClass::Struct) {
+    uint32_t member_offset = offset;
+    for (const hlsl::Parameter& member : param.members) {
+      std::string member_path = kind == NodeKind::Parameter ? nodes_[index].path + "." + member.name : "";
+      children.push_back(AddParameterNode(kind, member, false, index, top_level, annotation_bytes, member_offset,
+                                          std::move(member_path)));
+      member_offset += member.bytes;
+    }
+  } else if (is_texture && kind == NodeKind::Parameter) {
+    nodes_[index].texture_slot = static_cast<uint32_t>(textures_.size());
+    textures_.push_back(nullptr);
+  }
+  nodes_[index].children = std::move(children);
+  return index;
+}
+
+void Effect::AddAnnotations(uint32_t owner, const std::vector<hlsl::Parameter>& annotations) {
+  std::vector<uint32_t> list;
+  for (const hlsl::Parameter& a : annotations)
+    list.push_back(AddParameterNode(NodeKind::Annotation, a, false, kNoNode, 0, a.default_value.data(), 0, ""));
+  nodes_[owner].annotations = std::move(list);
+}
+
+void Effect::BuildNodes() {
+  const hlsl::EffectDesc& desc = *desc_;
+  for (uint32_t p = 0; p < desc.parameters.size(); ++p) {
+    const hlsl::Parameter& param = desc.parameters[p];
+    values_.push_back(param.default_value);
+    values_.back().resize(param.bytes);  // the compiler promises `bytes` bytes; never trust less
+    strings_.push_back(param.string_value);
+    top_parameters_.push_back(AddParameterNode(NodeKind::Parameter, param, false, kNoNode, p, nullptr, 0, param.name));
+  }
+  for (uint32_t t = 0; t < desc.techniques.size(); ++t) {
+    const hlsl::Technique& technique = desc.techniques[t];
+    const uint32_t tech_node = static_cast<uint32_t>(nodes_.size());
+    nodes_.emplace_back();
+    nodes_.back().kind = NodeKind::Technique;
+    nodes_.back().technique = t;
+    nodes_.back().path = technique.name;
+    AddAnnotations(tech_node, technique.annotations);
+    std::vector<uint32_t> passes;
+    for (uint32_t p = 0; p < technique.passes.size(); ++p) {
+      const uint32_t pass_node = static_cast<uint32_t>(nodes_.size());
+      nodes_.emplace_back();
+      nodes_.back().kind = NodeKind::Pass;
+      nodes_.back().technique = t;
+      nodes_.back().pass = p;
+      nodes_.back().parent = tech_node;
+      nodes_.back().path = technique.passes[p].name;
+      AddAnnotations(pass_node, technique.passes[p].annotations);
+      passes.push_back(pass_node);
+    }
+    nodes_[tech_node].children = std::move(passes);
+    techniques_.push_back(tech_node);
+  }
+
+  // Keys view the nodes' own strings, so the maps are built once the table stops growing.
+  handle_bytes_ = std::make_unique<char[]>(nodes_.size() + 1);
+  for (uint32_t i = 0; i < nodes_.size(); ++i) {
+    const EffectNode& node = nodes_[i];
+    if (node.kind == NodeKind::Parameter) parameters_by_name_.emplace(node.path, i);
+    if (node.kind == NodeKind::Technique) techniques_by_name_.emplace(node.path, i);
+  }
+}
+
+HRESULT Effect::CreateShaders(std::string* message) {
+  const hlsl::EffectDesc& desc = *desc_;
+  vertex_shaders_.assign(desc.shaders.size(), nullptr);
+  pixel_shaders_.assign(desc.shaders.size(), nullptr);
+  size_t scratch_words = 0;
+  for (size_t i = 0; i < desc.shaders.size(); ++i) {
+    const hlsl::Shader& shader = desc.shaders[i];
+    HRESULT hr = shader.bytecode.empty() ? D3DERR_INVALIDCALL
+                 : shader.stage == hlsl::ShaderStage::Vertex
+                     ? device_->CreateVertexShader(reinterpret_cast<const DWORD*>(shader.bytecode.data()),
+                                                   &vertex_shaders_[i])
+                     : device_->CreatePixelShader(reinterpret_cast<const DWORD*>(shader.bytecode.data()),
+                                                  &pixel_shaders_[i]);
+    if (FAILED(hr)) {
+      char text[160];
+      std::snprintf(text, sizeof text, "the device refused %s shader '%s' (%s): 0x%08X",
+                    shader.stage == hlsl::ShaderStage::Vertex ? "vertex" : "pixel", shader.entry.c_str(),
+                    shader.profile.c_str(), static_cast<unsigned>(hr));
+      *message = text;
+      return hr;
+    }
+    for (const hlsl::ConstantBinding& b : shader.constants) scratch_words = std::max<size_t>(scratch_words, b.register_count * 4u);
+  }
+  scratch_.assign(scratch_words, 0);
+  scratch_floats_.assign(scratch_words, 0.0f);
+  return D3D_OK;
+}
+
+namespace {
+
+// Collects the state one technique touches, each entry once.
+struct TouchedState {
+  std::set<DWORD> render;
+  std::set<std::pair<DWORD, DWORD>> sampler, stage;
+  std::set<DWORD> textures, transforms, light_enables, lights;
+  std::set<std::tuple<int, int, uint32_t>> constant_registers;  // stage, set, register
+  bool vertex_shader = false, pixel_shader = false, material = false;
+};
+
+}  // namespace
+
+void Effect::BuildTechniquePlans() {
+  const hlsl::EffectDesc& desc = *desc_;
+  save_plans_.resize(desc.techniques.size());
+  used_params_.assign(desc.techniques.size(), std::vector<uint8_t>(desc.parameters.size(), 0));
+  for (size_t t = 0; t < desc.techniques.size(); ++t) {
+    TouchedState touched;
+    std::vector<uint8_t>& used = used_params_[t];
+    auto use = [&](const hlsl::StateValue& v) {
+      if (v.kind == hlsl::StateValue::Kind::Parameter && v.parameter < used.size()) used[v.parameter] = 1;
+    };
+    auto touch_sampler = [&](uint32_t parameter, DWORD sampler) {
+      if (parameter >= desc.parameters.size()) return;
+      used[parameter] = 1;
+      for (const hlsl::StateAssignment& s : desc.parameters[parameter].sampler_states) {
+        use(s.value);
+        if (s.kind == hlsl::StateKind::SamplerState) touched.sampler.insert({sampler, s.state});
+        if (s.kind == hlsl::StateKind::Texture) touched.textures.insert(sampler);
+      }
+    };
+    for (const hlsl::Pass& pass : desc.techniques[t].passes) {
+      for (const hlsl::StateAssignment& s : pass.states) {
+        use(s.value);
+        switch (s.kind) {
+          case hlsl::StateKind::RenderState: touched.render.insert(s.state); break;
+          case hlsl::StateKind::SamplerState: touched.sampler.insert({s.index, s.state}); break;
+          case hlsl::StateKind::TextureStage: touched.stage.insert({s.index, s.state}); break;
+          case hlsl::StateKind::Texture: touched.textures.insert(s.index); break;
+          case hlsl::StateKind::Sampler:
+            if (s.value.kind == hlsl::StateValue::Kind::Parameter) touch_sampler(s.value.parameter, s.index);
+            break;
+          case hlsl::StateKind::Transform: touched.transforms.insert(s.state); break;
+          case hlsl::StateKind::LightEnable: touched.light_enables.insert(s.index); break;
+          case hlsl::StateKind::Light: touched.lights.insert(s.index); break;
+          case hlsl::StateKind::Material: touched.material = true; break;
+          case hlsl::StateKind::VertexShader:
+          case hlsl::StateKind::PixelShader: {
+            (s.kind == hlsl::StateKind::VertexShader ? touched.vertex_shader : touched.pixel_shader) = true;
+            if (s.value.kind != hlsl::StateValue::Kind::Shader || s.value.shader >= desc.shaders.size()) break;
+            const hlsl::Shader& shader = desc.shaders[s.value.shader];
+            const DWORD sampler_base = shader.stage == hlsl::ShaderStage::Vertex ? D3DVERTEXTEXTURESAMPLER0 : 0;
+            for (const hlsl::ConstantBinding& b : shader.constants) {
+              if (b.parameter < used.size()) used[b.parameter] = 1;
+              for (uint32_t r = 0; r < b.register_count; ++r)
+                touched.constant_registers.insert({static_cast<int>(shader.stage), static_cast<int>(b.set),
+                                                   b.first_register + r});
+            }
+            for (const hlsl::SamplerBinding& b : shader.samplers) touch_sampler(b.parameter, sampler_base + b.sampler_register);
+            break;
+          }
+        }
+      }
+    }
+
+    SavePlan& plan = save_plans_[t];
+    for (DWORD s : touched.render) plan.render_states.push_back(static_cast<D3DRENDERSTATETYPE>(s));
+    plan.render_values.resize(plan.render_states.size());
+    for (auto [sampler, state] : touched.sampler) plan.sampler_states.push_back({sampler, static_cast<D3DSAMPLERSTATETYPE>(state)});
+    plan.sampler_values.resize(plan.sampler_states.size());
+    for (auto [stage, state] : touched.stage) plan.stage_states.push_back({stage, static_cast<D3DTEXTURESTAGESTATETYPE>(state)});
+    plan.stage_values.resize(plan.stage_states.size());
+    plan.texture_stages.assign(touched.textures.begin(), touched.textures.end());
+    plan.textures.assign(plan.texture_stages.size(), nullptr);
+    plan.vertex_shader = touched.vertex_shader;
+    plan.pixel_shader = touched.pixel_shader;
+    // Consecutive registers of one file merge into one range.
+    uint32_t floats = 0, ints = 0;
+    for (auto [stage, set, reg] : touched.constant_registers) {
+      auto stage_v = static_cast<hlsl::ShaderStage>(stage);
+      auto set_v = static_cast<hlsl::RegisterSet>(set);
+      if (set_v == hlsl::RegisterSet::Sampler) continue;
+      uint32_t& words = set_v == hlsl::RegisterSet::Float4 ? floats : ints;
+      const uint32_t per_register = set_v == hlsl::RegisterSet::Bool ? 1 : 4;
+      if (!plan.constants.empty()) {
+        SavePlan::ConstantRange& last = plan.constants.back();
+        if (last.stage == stage_v && last.set == set_v && last.first + last.count == reg) {
+          ++last.count;
+          words += per_register;
+          continue;
+        }
+      }
+      plan.constants.push_back({stage_v, set_v, reg, 1, words});
+      words += per_register;
+    }
+    plan.constant_floats.resize(floats);
+    plan.constant_ints.resize(ints);
+    for (DWORD s : touched.transforms) plan.transforms.push_back(static_cast<D3DTRANSFORMSTATETYPE>(s));
+    plan.transform_values.resize(plan.transforms.size());
+    plan.light_enables.assign(touched.light_enables.begin(), touched.light_enables.end());
+    plan.light_enable_values.resize(plan.light_enables.size());
+    plan.lights.assign(touched.lights.begin(), touched.lights.end());
+    plan.light_values.resize(plan.lights.size());
+    plan.light_saved.resize(plan.lights.size());
+    plan.material = touched.material;
+  }
+}
+
+// >>IUnknown
+
+HRESULT Effect::QueryInterface(REFIID riid, void** ppvObj) {
+  static const uint8_t kTail[8] = {0xC0, 0, 0, 0, 0, 0, 0, 0x46};  // IID_IUnknown
+  if (ppvObj == nullptr) return E_POINTER;
+  *ppvObj = nullptr;
+  if (riid.Data1 != 0 || riid.Data2 != 0 || riid.Data3 != 0 || std::memcmp(riid.Data4, kTail, 8) != 0)
+    return E_NOINTERFACE;
+  AddRef();
+  *ppvObj = static_cast<IUnknown*>(this);
+  return S_OK;
+}
+
+ULONG Effect::AddRef() { return ++refs_; }
+
+ULONG Effect::Release() {
+  ULONG left = --refs_;
+  if (left == 0) delete this;
+  return left;
+}
+
+HRESULT Effect::CloneEffect(LPDIRECT3DDEVICE9 pDevice, LPD3DXEFFECT* ppEffect) {
+  if (pDevice == nullptr || ppEffect == nullptr) return EffectError(D3DERR_INVALIDCALL, "CloneEffect: null argument");
+  *ppEffect = nullptr;
+  Effect* clone = nullptr;
+  std::string message;
+  HRESULT hr = Create(pDevice, desc_, &clone, &message);
+  if (FAILED(hr)) return EffectError(hr, message.c_str());
+  clone->values_ = values_;
+  clone->strings_ = strings_;
+  for (size_t i = 0; i < textures_.size(); ++i) {
+    clone->textures_[i] = textures_[i];
+    if (textures_[i] != nullptr) textures_[i]->AddRef();
+  }
+  clone->current_technique_ = current_technique_;
+  *ppEffect = clone;
+  return D3D_OK;
+}
+
+}  // namespace lumaveil::d3dx9
+
+using lumaveil::d3dx9::EffectError;
+
+HRESULT WINAPI D3DXCreateEffect(LPDIRECT3DDEVICE9 pDevice, LPCVOID pSrcData, UINT SrcDataLen,
+                                const D3DXMACRO* pDefines, LPD3DXINCLUDE pInclude, DWORD Flags,
+                                LPD3DXEFFECTPOOL pPool, LPD3DXEFFECT* ppEffect,
+                                LPD3DXBUFFER* ppCompilationErrors) {
+  if (ppCompilationErrors != nullptr) *ppCompilationErrors = nullptr;
+  if (ppEffect == nullptr) return EffectError(D3DERR_INVALIDCALL, "D3DXCreateEffect: ppEffect is NULL");
+  *ppEffect = nullptr;
+  if (pDevice == nullptr || pSrcData == nullptr || SrcDataLen == 0)
+    return EffectError(D3DERR_INVALIDCALL, "D3DXCreateEffect: null device or empty source");
+  if (pPool != nullptr) return EffectError(E_NOTIMPL, "D3DXCreateEffect: effect pools are not supported");
+  std::string_view source(static_cast<const char*>(pSrcData), SrcDataLen);
+  return lumaveil::d3dx9::CompileAndCreate(pDevice, source, "memory", pDefines, pInclude, Flags, ppEffect,
+                                           ppCompilationErrors);
+}
+
+HRESULT WINAPI D3DXCreateEffectFromFileA(LPDIRECT3DDEVICE9 pDevice, LPCSTR pSrcFile, const D3DXMACRO* pDefines,
+                                         LPD3DXINCLUDE pInclude, DWORD Flags, LPD3DXEFFECTPOOL pPool,
+                                         LPD3DXEFFECT* ppEffect, LPD3DXBUFFER* ppCompilationErrors) {
+  if (ppCompilationErrors != nullptr) *ppCompilationErrors = nullptr;
+  if (ppEffect == nullptr) return EffectError(D3DERR_INVALIDCALL, "D3DXCreateEffectFromFileA: ppEffect is NULL");
+  *ppEffect = nullptr;
+  if (pDevice == nullptr || pSrcFile == nullptr)
+    return EffectError(D3DERR_INVALIDCALL, "D3DXCreateEffectFromFileA: null device or file name");
+  if (lumaveil::win32::ShouldFail("D3DXCreateEffectFromFileA"))
+    return EffectError(E_FAIL, "D3DXCreateEffectFromFileA: made to fail by LUMAVEIL_FAIL");
+  if (pPool != nullptr) return EffectError(E_NOTIMPL, "D3DXCreateEffectFromFileA: effect pools are not supported");
+
+  std::error_code ec;
+  const std::filesystem::path path(pSrcFile);
+  if (!std::filesystem::is_regular_file(path, ec) ||
+      std::filesystem::file_size(path, ec) > lumaveil::d3dx9::kMaxSourceBytes || ec)
+    return EffectError(D3DXERR_INVALIDDATA, "D3DXCreateEffectFromFileA: cannot read the file");
+  std::ifstream file(path, std::ios::binary);
+  std::string source((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  if (!file.good() && !file.eof())
+    return EffectError(D3DXERR_INVALIDDATA, "D3DXCreateEffectFromFileA: cannot read the file");
+  return lumaveil::d3dx9::CompileAndCreate(pDevice, source, pSrcFile, pDefines, pInclude, Flags, ppEffect,
+                                           ppCompilationErrors);
+}

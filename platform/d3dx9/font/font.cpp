@@ -1,0 +1,496 @@
+// ID3DXFont: a FontFace, a glyph atlas in managed A8R8G8B8 textures (white, alpha =
+// coverage; each glyph rendered once, on first use) and DrawTextA, which lays the text out
+// (text_layout.h) and draws it as pre-transformed, point-sampled quads with alpha blending.
+//
+// Quads use Direct3D 9's pixel centres: a pixel's centre is at integer coordinates, so a
+// quad covering pixels [x0, x1) has its edges at x0 - 0.5 and x1 - 0.5 and texel centres
+// land exactly on pixel centres. Every device state DrawTextA touches is read before and
+// written back after the draw. The atlas has one mip level whatever MipLevels asks for:
+// text is drawn texel for pixel, and GetDescA still reports the requested value.
+#include <d3dx9.h>
+
+#include <algorithm>
+#include <array>
+#include <bitset>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "../../win32/win32_device.h"
+#include "font/font_face.h"
+#include "font/glyph_atlas.h"
+#include "font/text_layout.h"
+
+namespace lumaveil::d3dx9::font {
+namespace {
+
+// Debug builds say why a call fails; release builds only return the code.
+void Complain([[maybe_unused]] const char* call, [[maybe_unused]] const char* why) {
+#ifndef NDEBUG
+  std::fprintf(stderr, "ID3DXFont::%s: %s\n", call, why);
+#endif
+}
+
+struct TextVertex {
+  float x, y, z, rhw;  // pre-transformed screen position (pixels), z 0, rhw 1
+  D3DCOLOR color;
+  float u, v;
+};
+constexpr DWORD kTextFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+static_assert(sizeof(TextVertex) == 28);
+
+constexpr int kMinPageSize = 256;
+constexpr int kGlyphsPerPage = 128;       // a page should hold at least the printable ASCII set
+constexpr UINT kMaxQuadsPerDraw = 16384;  // bounds one DrawPrimitiveUP for huge texts
+
+// >>state DrawTextA sets, and restores afterwards
+struct StateValue {
+  DWORD type, value;
+};
+constexpr StateValue kRenderStates[] = {
+    {D3DRS_ZENABLE, FALSE},
+    {D3DRS_ZWRITEENABLE, FALSE},
+    {D3DRS_ALPHATESTENABLE, FALSE},
+    {D3DRS_ALPHABLENDENABLE, TRUE},
+    {D3DRS_SRCBLEND, D3DBLEND_SRCALPHA},
+    {D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA},
+    {D3DRS_BLENDOP, D3DBLENDOP_ADD},
+    {D3DRS_SEPARATEALPHABLENDENABLE, FALSE},
+    {D3DRS_CULLMODE, D3DCULL_NONE},
+    {D3DRS_LIGHTING, FALSE},
+    {D3DRS_FOGENABLE, FALSE},
+    {D3DRS_SPECULARENABLE, FALSE},
+    {D3DRS_STENCILENABLE, FALSE},
+    {D3DRS_FILLMODE, D3DFILL_SOLID},
+    {D3DRS_COLORWRITEENABLE, 0xF},
+    {D3DRS_SRGBWRITEENABLE, FALSE},
+    {D3DRS_WRAP0, 0},
+    {D3DRS_CLIPPLANEENABLE, 0},
+    {D3DRS_VERTEXBLEND, 0},
+};
+constexpr StateValue kStage0States[] = {
+    {D3DTSS_COLOROP, D3DTOP_MODULATE},
+    {D3DTSS_COLORARG1, D3DTA_TEXTURE},
+    {D3DTSS_COLORARG2, D3DTA_DIFFUSE},
+    {D3DTSS_ALPHAOP, D3DTOP_MODULATE},
+    {D3DTSS_ALPHAARG1, D3DTA_TEXTURE},
+    {D3DTSS_ALPHAARG2, D3DTA_DIFFUSE},
+    {D3DTSS_TEXCOORDINDEX, 0},
+    {D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE},
+    {D3DTSS_RESULTARG, D3DTA_CURRENT},
+};
+constexpr StateValue kStage1States[] = {
+    {D3DTSS_COLOROP, D3DTOP_DISABLE},
+    {D3DTSS_ALPHAOP, D3DTOP_DISABLE},
+};
+constexpr StateValue kSampler0States[] = {
+    {D3DSAMP_MINFILTER, D3DTEXF_POINT},  {D3DSAMP_MAGFILTER, D3DTEXF_POINT}, {D3DSAMP_MIPFILTER, D3DTEXF_NONE},
+    {D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP}, {D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP}, {D3DSAMP_SRGBTEXTURE, FALSE},
+};
+constexpr size_t kRenderStateCount = std::size(kRenderStates);
+constexpr size_t kStage0Count = std::size(kStage0States);
+constexpr size_t kStage1Count = std::size(kStage1States);
+constexpr size_t kSamplerCount = std::size(kSampler0States);
+
+// The caller's state, taken before drawing and put back afterwards. Holds references.
+class SavedState {
+ public:
+  explicit SavedState(IDirect3DDevice9* device) : device_(device) {
+    for (size_t i = 0; i < kRenderStateCount; ++i)
+      device_->GetRenderState(static_cast<D3DRENDERSTATETYPE>(kRenderStates[i].type), &render_[i]);
+    for (size_t i = 0; i < kStage0Count; ++i)
+      device_->GetTextureStageState(0, static_cast<D3DTEXTURESTAGESTATETYPE>(kStage0States[i].type), &stage0_[i]);
+    for (size_t i = 0; i < kStage1Count; ++i)
+      device_->GetTextureStageState(1, static_cast<D3DTEXTURESTAGESTATETYPE>(kStage1States[i].type), &stage1_[i]);
+    for (size_t i = 0; i < kSamplerCount; ++i)
+      device_->GetSamplerState(0, static_cast<D3DSAMPLERSTATETYPE>(kSampler0States[i].type), &sampler_[i]);
+    device_->GetTexture(0, &texture_);
+    device_->GetFVF(&fvf_);
+    device_->GetVertexDeclaration(&declaration_);
+    device_->GetVertexShader(&vertexShader_);
+    device_->GetPixelShader(&pixelShader_);
+    device_->GetStreamSource(0, &stream_, &streamOffset_, &streamStride_);
+  }
+
+  ~SavedState() {
+    for (size_t i = 0; i < kRenderStateCount; ++i)
+      device_->SetRenderState(static_cast<D3DRENDERSTATETYPE>(kRenderStates[i].type), render_[i]);
+    for (size_t i = 0; i < kStage0Count; ++i)
+      device_->SetTextureStageState(0, static_cast<D3DTEXTURESTAGESTATETYPE>(kStage0States[i].type), stage0_[i]);
+    for (size_t i = 0; i < kStage1Count; ++i)
+      device_->SetTextureStageState(1, static_cast<D3DTEXTURESTAGESTATETYPE>(kStage1States[i].type), stage1_[i]);
+    for (size_t i = 0; i < kSamplerCount; ++i)
+      device_->SetSamplerState(0, static_cast<D3DSAMPLERSTATETYPE>(kSampler0States[i].type), sampler_[i]);
+    device_->SetTexture(0, texture_);
+    // An FVF implies its own declaration; a declaration set directly reports FVF 0.
+    if (fvf_)
+      device_->SetFVF(fvf_);
+    else
+      device_->SetVertexDeclaration(declaration_);
+    device_->SetVertexShader(vertexShader_);
+    device_->SetPixelShader(pixelShader_);
+    device_->SetStreamSource(0, stream_, streamOffset_, streamStride_);
+    for (IUnknown* held : {static_cast<IUnknown*>(texture_), static_cast<IUnknown*>(declaration_),
+                           static_cast<IUnknown*>(vertexShader_), static_cast<IUnknown*>(pixelShader_),
+                           static_cast<IUnknown*>(stream_)})
+      if (held) held->Release();
+  }
+
+  SavedState(const SavedState&) = delete;
+  SavedState& operator=(const SavedState&) = delete;
+
+ private:
+  IDirect3DDevice9* device_;
+  DWORD render_[kRenderStateCount]{};
+  DWORD stage0_[kStage0Count]{};
+  DWORD stage1_[kStage1Count]{};
+  DWORD sampler_[kSamplerCount]{};
+  IDirect3DBaseTexture9* texture_ = nullptr;
+  DWORD fvf_ = 0;
+  IDirect3DVertexDeclaration9* declaration_ = nullptr;
+  IDirect3DVertexShader9* vertexShader_ = nullptr;
+  IDirect3DPixelShader9* pixelShader_ = nullptr;
+  IDirect3DVertexBuffer9* stream_ = nullptr;
+  UINT streamOffset_ = 0, streamStride_ = 0;
+};
+
+void SetDrawState(IDirect3DDevice9* device) {
+  for (const StateValue& s : kRenderStates) device->SetRenderState(static_cast<D3DRENDERSTATETYPE>(s.type), s.value);
+  for (const StateValue& s : kStage0States)
+    device->SetTextureStageState(0, static_cast<D3DTEXTURESTAGESTATETYPE>(s.type), s.value);
+  for (const StateValue& s : kStage1States)
+    device->SetTextureStageState(1, static_cast<D3DTEXTURESTAGESTATETYPE>(s.type), s.value);
+  for (const StateValue& s : kSampler0States)
+    device->SetSamplerState(0, static_cast<D3DSAMPLERSTATETYPE>(s.type), s.value);
+  device->SetVertexShader(nullptr);
+  device->SetPixelShader(nullptr);
+  device->SetFVF(kTextFvf);
+}
+
+LONG ClampToLong(int64_t v) { return static_cast<LONG>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
+// >>the font object
+class Font final : public ID3DXFont {
+ public:
+  Font(IDirect3DDevice9* device, const D3DXFONT_DESCA& desc, std::unique_ptr<FontFace> face, int pageSize,
+       UINT maxQuadsPerDraw)
+      : device_(device), desc_(desc), face_(std::move(face)), packer_(pageSize), maxQuadsPerDraw_(maxQuadsPerDraw) {
+    device_->AddRef();
+    const TEXTMETRICA& tm = face_->Metrics();
+    layout_.ascent = tm.tmAscent;
+    layout_.lineHeight = tm.tmHeight;
+    layout_.aveCharWidth = tm.tmAveCharWidth;
+    layout_.advances = &face_->Advances();
+  }
+
+  ~Font() override {
+    for (IDirect3DTexture9* page : pages_) page->Release();
+    device_->Release();
+  }
+
+  // >>IUnknown
+  HRESULT QueryInterface(REFIID, void** ppvObj) override {
+    if (ppvObj) *ppvObj = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return ++refs_; }
+  ULONG Release() override {
+    ULONG left = --refs_;
+    if (left == 0) delete this;
+    return left;
+  }
+
+  // >>ID3DXFont
+  HRESULT GetDevice(LPDIRECT3DDEVICE9* ppDevice) override {
+    if (!ppDevice) return D3DERR_INVALIDCALL;
+    device_->AddRef();
+    *ppDevice = device_;
+    return D3D_OK;
+  }
+  HRESULT GetDescA(D3DXFONT_DESCA* pDesc) override {
+    if (!pDesc) return D3DERR_INVALIDCALL;
+    *pDesc = desc_;
+    return D3D_OK;
+  }
+  BOOL GetTextMetricsA(TEXTMETRICA* pTextMetrics) override {
+    if (!pTextMetrics) return FALSE;
+    *pTextMetrics = face_->Metrics();
+    return TRUE;
+  }
+  HDC GetDC() override {
+    std::fprintf(stderr, "ID3DXFont::GetDC: not available on this platform (no GDI device context)\n");
+    return nullptr;
+  }
+  HRESULT GetGlyphData(UINT, LPDIRECT3DTEXTURE9* ppTexture, RECT*, POINT*) override {
+    if (ppTexture) *ppTexture = nullptr;
+    std::fprintf(stderr, "ID3DXFont::GetGlyphData: not available on this platform\n");
+    return D3DERR_NOTAVAILABLE;
+  }
+  HRESULT PreloadCharacters(UINT First, UINT Last) override {
+    if (First > Last) return D3D_OK;
+    for (UINT ch = First; ch <= std::min<UINT>(Last, 255); ++ch) Sprite(static_cast<uint8_t>(ch));
+    return D3D_OK;
+  }
+  HRESULT PreloadGlyphs(UINT First, UINT Last) override {
+    for (int ch = 0; ch < 256; ++ch) {
+      UINT glyph = face_->GlyphIndex(static_cast<uint8_t>(ch));
+      if (glyph >= First && glyph <= Last) Sprite(static_cast<uint8_t>(ch));
+    }
+    return D3D_OK;
+  }
+  HRESULT PreloadTextA(LPCSTR pString, INT Count) override {
+    if (!pString) return D3DERR_INVALIDCALL;
+    size_t count = Count < 0 ? std::strlen(pString) : static_cast<size_t>(Count);
+    for (size_t i = 0; i < count; ++i) Sprite(static_cast<uint8_t>(pString[i]));
+    return D3D_OK;
+  }
+
+  INT DrawTextA(LPD3DXSPRITE pSprite, LPCSTR pString, INT Count, LPRECT pRect, DWORD Format,
+                D3DCOLOR Color) override;
+
+  // The atlas pages are managed and survive Reset; nothing lives in the default pool.
+  HRESULT OnLostDevice() override { return D3D_OK; }
+  HRESULT OnResetDevice() override { return D3D_OK; }
+
+ private:
+  const GlyphSprite& Sprite(uint8_t ch);
+  bool AddPage();
+  bool Draw(DWORD format, D3DCOLOR color, const RECT& rect);
+
+  ULONG refs_ = 1;
+  IDirect3DDevice9* device_;
+  D3DXFONT_DESCA desc_;
+  std::unique_ptr<FontFace> face_;
+  LayoutMetrics layout_;
+  ShelfPacker packer_;
+  UINT maxQuadsPerDraw_;
+  std::vector<IDirect3DTexture9*> pages_;
+  std::array<GlyphSprite, 256> sprites_{};
+  std::bitset<256> known_;  // sprites_[ch] is final (drawn into the atlas, blank or failed)
+  GlyphBitmap bitmap_;      // scratch for rendering
+  // Per-call buffers, kept to avoid allocating on every DrawTextA.
+  std::vector<PlacedChar> placed_;
+  std::vector<Quad> quads_;
+  std::vector<TextVertex> vertices_;
+};
+
+bool Font::AddPage() {
+  const UINT size = static_cast<UINT>(packer_.PageSize());
+  IDirect3DTexture9* texture = nullptr;
+  if (FAILED(device_->CreateTexture(size, size, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr)) ||
+      !texture) {
+    Complain("DrawTextA", "cannot create a glyph texture");
+    return false;
+  }
+  D3DLOCKED_RECT locked;
+  if (FAILED(texture->LockRect(0, &locked, nullptr, 0))) {
+    texture->Release();
+    Complain("DrawTextA", "cannot lock a glyph texture");
+    return false;
+  }
+  for (UINT y = 0; y < size; ++y) {
+    uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + static_cast<ptrdiff_t>(y) * locked.Pitch);
+    std::fill(row, row + size, 0x00FFFFFFu);
+  }
+  texture->UnlockRect(0);
+  pages_.push_back(texture);
+  return true;
+}
+
+const GlyphSprite& Font::Sprite(uint8_t ch) {
+  GlyphSprite& sprite = sprites_[ch];
+  if (known_[ch]) return sprite;
+  known_[ch] = true;
+  sprite = GlyphSprite{};
+  if (!face_->Render(ch, &bitmap_) || bitmap_.width <= 0 || bitmap_.height <= 0) return sprite;
+  // Blank images (a space can come out as one empty pixel) take no room and no quad.
+  if (std::all_of(bitmap_.coverage.begin(), bitmap_.coverage.end(), [](uint8_t c) { return c == 0; })) return sprite;
+
+  ShelfPacker::Slot slot = packer_.Allocate(bitmap_.width, bitmap_.height);
+  while (static_cast<int>(pages_.size()) <= slot.page)
+    if (!AddPage()) return sprite;
+  // Images larger than a page keep their top-left part.
+  const int size = packer_.PageSize();
+  const int w = std::min(bitmap_.width, size - slot.x), h = std::min(bitmap_.height, size - slot.y);
+  RECT area = {slot.x, slot.y, slot.x + w, slot.y + h};
+  D3DLOCKED_RECT locked;
+  if (FAILED(pages_[slot.page]->LockRect(0, &locked, &area, 0))) {
+    Complain("DrawTextA", "cannot lock a glyph texture");
+    return sprite;
+  }
+  for (int y = 0; y < h; ++y) {
+    uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + static_cast<ptrdiff_t>(y) * locked.Pitch);
+    const uint8_t* coverage = bitmap_.coverage.data() + static_cast<size_t>(y) * bitmap_.width;
+    for (int x = 0; x < w; ++x) row[x] = (static_cast<uint32_t>(coverage[x]) << 24) | 0x00FFFFFFu;
+  }
+  pages_[slot.page]->UnlockRect(0);
+  sprite = GlyphSprite{bitmap_.left, bitmap_.top, w, h, slot.x, slot.y, slot.page};
+  return sprite;
+}
+
+INT Font::DrawTextA(LPD3DXSPRITE pSprite, LPCSTR pString, INT Count, LPRECT pRect, DWORD Format, D3DCOLOR Color) {
+  if (pSprite) {
+    Complain("DrawTextA", "drawing through an ID3DXSprite is not available; pass NULL");
+    return 0;
+  }
+  if (!pString || !pRect) {
+    Complain("DrawTextA", "NULL text or rectangle");
+    return 0;
+  }
+  const size_t count = Count < 0 ? std::strlen(pString) : static_cast<size_t>(Count);
+  const RECT rect = *pRect;
+  LayoutResult layout = LayoutText(pString, count, rect, Format, layout_, &placed_);
+  const INT height = static_cast<INT>(std::clamp<int64_t>(layout.height, INT_MIN, INT_MAX));
+
+  // DT_CALCRECT is a flag only while DT_TABSTOP does not claim bits 8..15.
+  const bool tabStop = Format & DT_TABSTOP;
+  if (!tabStop && (Format & DT_CALCRECT)) {
+    *pRect = {ClampToLong(layout.bounds.left), ClampToLong(layout.bounds.top), ClampToLong(layout.bounds.right),
+              ClampToLong(layout.bounds.bottom)};
+    return height;
+  }
+  if (placed_.empty()) return height;
+  if (!Draw(tabStop ? Format & ~static_cast<DWORD>(0xFF00) : Format, Color, rect)) return 0;
+  return height;
+}
+
+bool Font::Draw(DWORD format, D3DCOLOR color, const RECT& rect) {
+  // Glyphs are cut at the viewport always, and at the rectangle unless DT_NOCLIP.
+  D3DVIEWPORT9 viewport;
+  if (FAILED(device_->GetViewport(&viewport))) {
+    Complain("DrawTextA", "the device reports no viewport");
+    return false;
+  }
+  Box64 clip = {viewport.X, viewport.Y, static_cast<int64_t>(viewport.X) + viewport.Width,
+                static_cast<int64_t>(viewport.Y) + viewport.Height};
+  if (!(format & DT_NOCLIP)) {
+    clip.left = std::max<int64_t>(clip.left, rect.left);
+    clip.top = std::max<int64_t>(clip.top, rect.top);
+    clip.right = std::min<int64_t>(clip.right, rect.right);
+    clip.bottom = std::min<int64_t>(clip.bottom, rect.bottom);
+  }
+
+  quads_.clear();
+  for (const PlacedChar& c : placed_) {
+    Quad quad;
+    if (ClipSprite(Sprite(c.ch), c.x, c.baseline, clip, &quad)) quads_.push_back(quad);
+  }
+  if (quads_.empty()) return true;
+
+  SavedState saved(device_);
+  SetDrawState(device_);
+  const float texel = 1.0f / static_cast<float>(packer_.PageSize());
+  bool ok = true;
+  for (int page = 0; page < static_cast<int>(pages_.size()); ++page) {
+    vertices_.clear();
+    for (const Quad& q : quads_) {
+      if (q.page != page) continue;
+      // Edges half a pixel before the covered pixels' centres (see the file comment).
+      const float x0 = static_cast<float>(q.x0) - 0.5f, x1 = static_cast<float>(q.x1) - 0.5f;
+      const float y0 = static_cast<float>(q.y0) - 0.5f, y1 = static_cast<float>(q.y1) - 0.5f;
+      const float u0 = q.u0 * texel, u1 = q.u1 * texel, v0 = q.v0 * texel, v1 = q.v1 * texel;
+      const TextVertex tl{x0, y0, 0, 1, color, u0, v0}, tr{x1, y0, 0, 1, color, u1, v0};
+      const TextVertex bl{x0, y1, 0, 1, color, u0, v1}, br{x1, y1, 0, 1, color, u1, v1};
+      vertices_.insert(vertices_.end(), {tl, tr, bl, bl, tr, br});
+    }
+    if (vertices_.empty()) continue;
+    device_->SetTexture(0, pages_[page]);
+    const UINT quadCount = static_cast<UINT>(vertices_.size() / 6);
+    for (UINT first = 0; first < quadCount; first += maxQuadsPerDraw_) {
+      const UINT n = std::min(maxQuadsPerDraw_, quadCount - first);
+      if (FAILED(device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, n * 2, &vertices_[static_cast<size_t>(first) * 6],
+                                          sizeof(TextVertex)))) {
+        Complain("DrawTextA", "DrawPrimitiveUP fails (outside BeginScene/EndScene?)");
+        ok = false;
+      }
+    }
+  }
+  return ok;
+}
+
+HRESULT CreateFont(IDirect3DDevice9* device, const D3DXFONT_DESCA& desc, LPD3DXFONT* ppFont) {
+  if (!ppFont) {
+    std::fprintf(stderr, "D3DXCreateFontA: NULL result pointer\n");
+    return D3DERR_INVALIDCALL;
+  }
+  *ppFont = nullptr;
+  if (!device) {
+    std::fprintf(stderr, "D3DXCreateFontA: NULL device\n");
+    return D3DERR_INVALIDCALL;
+  }
+  if (lumaveil::win32::ShouldFail("D3DXCreateFontA")) {
+    std::fprintf(stderr, "D3DXCreateFontA: made to fail by LUMAVEIL_FAIL\n");
+    return E_OUTOFMEMORY;
+  }
+
+  FaceRequest request;
+  request.family.assign(desc.FaceName, strnlen(desc.FaceName, sizeof(desc.FaceName)));
+  request.height = desc.Height;
+  request.width = desc.Width;
+  request.weight = desc.Weight;
+  request.italic = desc.Italic != FALSE;
+  request.antialiased = desc.Quality == ANTIALIASED_QUALITY || desc.Quality == CLEARTYPE_QUALITY;
+  request.charSet = desc.CharSet;
+  request.pitchAndFamily = desc.PitchAndFamily;
+  std::unique_ptr<FontFace> face;
+  HRESULT hr = FontFace::Open(request, &face);
+  if (FAILED(hr)) return hr;
+
+  // Pages big enough for the printable set at this size, within what the device allows.
+  D3DCAPS9 caps{};
+  int maxSize = 2048;
+  UINT maxQuads = kMaxQuadsPerDraw;
+  if (SUCCEEDED(device->GetDeviceCaps(&caps))) {
+    if (caps.MaxTextureWidth && caps.MaxTextureHeight)
+      maxSize = static_cast<int>(std::min<DWORD>({caps.MaxTextureWidth, caps.MaxTextureHeight, 16384}));
+    if (caps.MaxPrimitiveCount >= 2) maxQuads = std::min<UINT>(maxQuads, caps.MaxPrimitiveCount / 2);
+  }
+  const TEXTMETRICA& tm = face->Metrics();
+  const int64_t cellW = std::max<LONG>(tm.tmMaxCharWidth, tm.tmHeight) + 1, cellH = tm.tmHeight + 1;
+  int pageSize = std::min(kMinPageSize, maxSize);
+  while (pageSize < maxSize && (pageSize / cellW) * (pageSize / cellH) < kGlyphsPerPage) pageSize *= 2;
+  pageSize = std::min(pageSize, maxSize);
+
+  Font* font = new (std::nothrow) Font(device, desc, std::move(face), pageSize, maxQuads);
+  if (!font) return E_OUTOFMEMORY;
+  *ppFont = font;
+  return D3D_OK;
+}
+
+}  // namespace
+}  // namespace lumaveil::d3dx9::font
+
+HRESULT WINAPI D3DXCreateFontA(LPDIRECT3DDEVICE9 pDevice, INT Height, UINT Width, UINT Weight, UINT MipLevels,
+                               BOOL Italic, DWORD CharSet, DWORD OutputPrecision, DWORD Quality,
+                               DWORD PitchAndFamily, LPCSTR pFaceName, LPD3DXFONT* ppFont) {
+  D3DXFONT_DESCA desc{};
+  desc.Height = Height;
+  desc.Width = Width;
+  desc.Weight = Weight;
+  desc.MipLevels = MipLevels;
+  desc.Italic = Italic;
+  desc.CharSet = static_cast<BYTE>(CharSet);
+  desc.OutputPrecision = static_cast<BYTE>(OutputPrecision);
+  desc.Quality = static_cast<BYTE>(Quality);
+  desc.PitchAndFamily = static_cast<BYTE>(PitchAndFamily);
+  if (pFaceName) {
+    // LF_FACESIZE: at most 31 characters and the NUL.
+    size_t n = strnlen(pFaceName, sizeof(desc.FaceName) - 1);
+    std::memcpy(desc.FaceName, pFaceName, n);
+  }
+  return lumaveil::d3dx9::font::CreateFont(pDevice, desc, ppFont);
+}
+
+HRESULT WINAPI D3DXCreateFontIndirectA(LPDIRECT3DDEVICE9 pDevice, const D3DXFONT_DESCA* pDesc, LPD3DXFONT* ppFont) {
+  if (!pDesc) {
+    if (ppFont) *ppFont = nullptr;
+    std::fprintf(stderr, "D3DXCreateFontIndirectA: NULL description\n");
+    return D3DERR_INVALIDCALL;
+  }
+  D3DXFONT_DESCA desc = *pDesc;
+  desc.FaceName[sizeof(desc.FaceName) - 1] = '\0';
+  return lumaveil::d3dx9::font::CreateFont(pDevice, desc, ppFont);
+}

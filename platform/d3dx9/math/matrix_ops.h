@@ -1,0 +1,113 @@
+// Inline building blocks shared by the math sources. The public free functions are each in
+// their own object file (tests replace some of them at link time with recording fakes), so
+// nothing here calls a public D3DX function: every source computes through these helpers.
+#pragma once
+
+#include "strict_fp.h"
+
+#include <d3dx9math.h>
+
+#include <cmath>
+
+namespace d3dx9::math {
+
+// a * b, row-vector convention: entry (r, c) = sum over k of a(r, k) * b(k, c), k ascending.
+inline D3DXMATRIX multiply(const D3DMATRIX& a, const D3DMATRIX& b) {
+  D3DXMATRIX out;
+  for (int r = 0; r < 4; ++r) {
+    for (int c = 0; c < 4; ++c) {
+      out.m[r][c] = a.m[r][0] * b.m[0][c] + a.m[r][1] * b.m[1][c] + a.m[r][2] * b.m[2][c] + a.m[r][3] * b.m[3][c];
+    }
+  }
+  return out;
+}
+
+inline D3DXMATRIX transpose(const D3DMATRIX& a) {
+  D3DXMATRIX out;
+  for (int r = 0; r < 4; ++r) {
+    for (int c = 0; c < 4; ++c) out.m[r][c] = a.m[c][r];
+  }
+  return out;
+}
+
+inline D3DXMATRIX identity() {
+  D3DXMATRIX out;
+  for (int r = 0; r < 4; ++r) {
+    for (int c = 0; c < 4; ++c) out.m[r][c] = r == c ? 1.0f : 0.0f;
+  }
+  return out;
+}
+
+// The 2x2 minors of rows 0-1 and rows 2-3 that the Laplace expansion of a 4x4 determinant and
+// its adjugate share.
+struct Minors {
+  float s0, s1, s2, s3, s4, s5;  // rows 0-1: columns 01 02 03 12 13 23
+  float c5, c4, c3, c2, c1, c0;  // rows 2-3: columns 23 13 12 03 02 01
+};
+
+inline Minors minors(const D3DMATRIX& a) {
+  const float (*m)[4] = a.m;
+  Minors n;
+  n.s0 = m[0][0] * m[1][1] - m[1][0] * m[0][1];
+  n.s1 = m[0][0] * m[1][2] - m[1][0] * m[0][2];
+  n.s2 = m[0][0] * m[1][3] - m[1][0] * m[0][3];
+  n.s3 = m[0][1] * m[1][2] - m[1][1] * m[0][2];
+  n.s4 = m[0][1] * m[1][3] - m[1][1] * m[0][3];
+  n.s5 = m[0][2] * m[1][3] - m[1][2] * m[0][3];
+  n.c5 = m[2][2] * m[3][3] - m[3][2] * m[2][3];
+  n.c4 = m[2][1] * m[3][3] - m[3][1] * m[2][3];
+  n.c3 = m[2][1] * m[3][2] - m[3][1] * m[2][2];
+  n.c2 = m[2][0] * m[3][3] - m[3][0] * m[2][3];
+  n.c1 = m[2][0] * m[3][2] - m[3][0] * m[2][2];
+  n.c0 = m[2][0] * m[3][1] - m[3][0] * m[2][1];
+  return n;
+}
+
+inline float determinant(const Minors& n) {
+  return n.s0 * n.c5 - n.s1 * n.c4 + n.s2 * n.c3 + n.s3 * n.c2 - n.s4 * n.c1 + n.s5 * n.c0;
+}
+
+inline float dot(const D3DVECTOR& a, const D3DVECTOR& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+inline D3DXVECTOR3 cross(const D3DVECTOR& a, const D3DVECTOR& b) {
+  return D3DXVECTOR3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+}
+
+inline D3DXVECTOR3 subtract(const D3DVECTOR& a, const D3DVECTOR& b) {
+  return D3DXVECTOR3(a.x - b.x, a.y - b.y, a.z - b.z);
+}
+
+// v / |v|; the zero vector stays zero.
+inline D3DXVECTOR3 normalize(const D3DVECTOR& v) {
+  const float length = std::sqrt(dot(v, v));
+  if (length == 0.0f) return D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+  return D3DXVECTOR3(v.x / length, v.y / length, v.z / length);
+}
+
+// The view matrix whose rows 1-3 hold the camera axes as columns and row 4 moves the eye to
+// the origin; LookAtLH and LookAtRH differ only in the direction of z_axis.
+inline D3DXMATRIX look_at(const D3DVECTOR& eye, const D3DVECTOR& z_axis_unnormalised, const D3DVECTOR& up) {
+  const D3DXVECTOR3 z_axis = normalize(z_axis_unnormalised);
+  const D3DXVECTOR3 x_axis = normalize(cross(up, z_axis));
+  const D3DXVECTOR3 y_axis = cross(z_axis, x_axis);
+  return D3DXMATRIX(x_axis.x, y_axis.x, z_axis.x, 0.0f,  //
+                    x_axis.y, y_axis.y, z_axis.y, 0.0f,  //
+                    x_axis.z, y_axis.z, z_axis.z, 0.0f,  //
+                    -dot(x_axis, eye), -dot(y_axis, eye), -dot(z_axis, eye), 1.0f);
+}
+
+// Rotation by angle (radians) about x, y or z; row layout as the D3DXMatrixRotationX/Y/Z pages.
+inline D3DXMATRIX rotation_x(float angle) {
+  const float c = std::cos(angle), s = std::sin(angle);
+  return D3DXMATRIX(1, 0, 0, 0, 0, c, s, 0, 0, -s, c, 0, 0, 0, 0, 1);
+}
+inline D3DXMATRIX rotation_y(float angle) {
+  const float c = std::cos(angle), s = std::sin(angle);
+  return D3DXMATRIX(c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, 0, 0, 0, 1);
+}
+inline D3DXMATRIX rotation_z(float angle) {
+  const float c = std::cos(angle), s = std::sin(angle);
+  return D3DXMATRIX(c, s, 0, 0, -s, c, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
+}
+
+}  // namespace d3dx9::math

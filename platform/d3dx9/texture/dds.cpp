@@ -1,0 +1,143 @@
+// DDS parsing: "DDS " magic, the 124-byte header, then the levels of the top surface,
+// largest first and tightly packed. Every size is computed from the width, height and
+// format (the header's pitch field is often wrong) in 64-bit arithmetic and checked against
+// the bytes actually present before anything is read.
+#include "pixels.h"
+
+#include <cstring>
+
+namespace d3dx9::texture {
+
+namespace {
+
+constexpr uint32_t kMagic = 0x20534444;  // "DDS "
+constexpr size_t kHeaderBytes = 4 + 124;
+
+// Header flags (dwFlags), surface caps (dwCaps, dwCaps2), pixel-format flags.
+constexpr uint32_t DDSD_MIPMAPCOUNT = 0x20000;
+constexpr uint32_t DDSD_DEPTH = 0x800000;
+constexpr uint32_t DDSCAPS_MIPMAP = 0x400000;
+constexpr uint32_t DDSCAPS2_CUBEMAP = 0x200;
+constexpr uint32_t DDSCAPS2_VOLUME = 0x200000;
+constexpr uint32_t DDPF_ALPHAPIXELS = 0x1;
+constexpr uint32_t DDPF_ALPHA = 0x2;
+constexpr uint32_t DDPF_FOURCC = 0x4;
+constexpr uint32_t DDPF_RGB = 0x40;
+constexpr uint32_t DDPF_LUMINANCE = 0x20000;
+constexpr uint32_t kFourccDx10 = MAKEFOURCC('D', 'X', '1', '0');
+
+uint32_t dword_at(const uint8_t* p, size_t offset) {
+  uint32_t v;
+  std::memcpy(&v, p + offset, 4);  // little-endian host
+  return v;
+}
+
+struct PixelFormat {
+  uint32_t flags, fourcc, bits, r, g, b, a;
+};
+
+// The D3DFORMAT a DDS pixel format describes. D3DXERR_INVALIDDATA for nonsense,
+// D3DERR_NOTAVAILABLE for a real format this loader does not read.
+HRESULT format_of(const PixelFormat& pf, D3DFORMAT* out) {
+  if (pf.flags & DDPF_FOURCC) {
+    switch (pf.fourcc) {
+      case D3DFMT_DXT1: case D3DFMT_DXT2: case D3DFMT_DXT3: case D3DFMT_DXT4: case D3DFMT_DXT5:
+        *out = static_cast<D3DFORMAT>(pf.fourcc);
+        return D3D_OK;
+      default:
+        return D3DERR_NOTAVAILABLE;  // includes the DX10 extended header
+    }
+  }
+  if (pf.bits == 0 || pf.bits > 32 || pf.bits % 8 != 0) return D3DXERR_INVALIDDATA;
+  const uint32_t a = (pf.flags & (DDPF_ALPHAPIXELS | DDPF_ALPHA)) ? pf.a : 0;
+  struct Entry { uint32_t kind, bits, r, g, b, a; D3DFORMAT format; };
+  static const Entry kTable[] = {
+      {DDPF_RGB, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000, D3DFMT_A8R8G8B8},
+      {DDPF_RGB, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0, D3DFMT_X8R8G8B8},
+      {DDPF_RGB, 32, 0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000, D3DFMT_A8B8G8R8},
+      {DDPF_RGB, 32, 0x000000FF, 0x0000FF00, 0x00FF0000, 0, D3DFMT_X8B8G8R8},
+      {DDPF_RGB, 24, 0xFF0000, 0x00FF00, 0x0000FF, 0, D3DFMT_R8G8B8},
+      {DDPF_RGB, 16, 0xF800, 0x07E0, 0x001F, 0, D3DFMT_R5G6B5},
+      {DDPF_RGB, 16, 0x7C00, 0x03E0, 0x001F, 0x8000, D3DFMT_A1R5G5B5},
+      {DDPF_RGB, 16, 0x7C00, 0x03E0, 0x001F, 0, D3DFMT_X1R5G5B5},
+      {DDPF_RGB, 16, 0x0F00, 0x00F0, 0x000F, 0xF000, D3DFMT_A4R4G4B4},
+      {DDPF_RGB, 16, 0x0F00, 0x00F0, 0x000F, 0, D3DFMT_X4R4G4B4},
+      {DDPF_LUMINANCE, 8, 0xFF, 0, 0, 0, D3DFMT_L8},
+      {DDPF_LUMINANCE, 16, 0x00FF, 0, 0, 0xFF00, D3DFMT_A8L8},
+      {DDPF_ALPHA, 8, 0, 0, 0, 0xFF, D3DFMT_A8},
+  };
+  for (const Entry& e : kTable) {
+    if ((pf.flags & e.kind) && pf.bits == e.bits && pf.r == e.r && pf.g == e.g && pf.b == e.b && a == e.a) {
+      *out = e.format;
+      return D3D_OK;
+    }
+  }
+  return D3DERR_NOTAVAILABLE;
+}
+
+}  // namespace
+
+HRESULT DecodeDds(const uint8_t* data, size_t size, bool info_only, Image* out) {
+  if (!data || size < kHeaderBytes || dword_at(data, 0) != kMagic) return D3DXERR_INVALIDDATA;
+  const uint8_t* h = data + 4;
+  if (dword_at(h, 0) != 124 || dword_at(h, 72) != 32) return D3DXERR_INVALIDDATA;
+  const uint32_t flags = dword_at(h, 4), height = dword_at(h, 8), width = dword_at(h, 12);
+  const uint32_t depth = dword_at(h, 20), mip_count = dword_at(h, 24);
+  const uint32_t caps = dword_at(h, 104), caps2 = dword_at(h, 108);
+  const PixelFormat pf{dword_at(h, 76), dword_at(h, 80), dword_at(h, 84), dword_at(h, 88),
+                       dword_at(h, 92), dword_at(h, 96), dword_at(h, 100)};
+  if (width == 0 || height == 0 || width > kMaxDimension || height > kMaxDimension) return D3DXERR_INVALIDDATA;
+  if ((pf.flags & DDPF_FOURCC) && pf.fourcc == kFourccDx10) return D3DXERR_INVALIDDATA;  // a D3D10+ file
+
+  // The count includes the top level; 0 or 1, or no sign of a chain, is a single level.
+  uint32_t levels = 1;
+  if ((flags & DDSD_MIPMAPCOUNT || caps & DDSCAPS_MIPMAP) && mip_count > 1) levels = mip_count;
+  if (levels > FullChainLength(width, height)) return D3DXERR_INVALIDDATA;
+
+  const bool volume = (caps2 & DDSCAPS2_VOLUME) && (flags & DDSD_DEPTH);
+  const bool cube = caps2 & DDSCAPS2_CUBEMAP;
+  out->info = {};
+  out->info.Width = width;
+  out->info.Height = height;
+  out->info.Depth = volume ? depth : 1;
+  out->info.MipLevels = levels;
+  out->info.ResourceType = volume ? D3DRTYPE_VOLUMETEXTURE : cube ? D3DRTYPE_CUBETEXTURE : D3DRTYPE_TEXTURE;
+  out->info.ImageFileFormat = D3DXIFF_DDS;
+  if (volume && (depth == 0 || depth > kMaxDimension)) return D3DXERR_INVALIDDATA;
+
+  D3DFORMAT format = D3DFMT_UNKNOWN;
+  const HRESULT format_hr = format_of(pf, &format);
+  if (FAILED(format_hr)) return format_hr;
+  out->info.Format = format;
+  out->format = format;
+
+  // Every level of the top surface must be present, even when only the info is wanted.
+  uint64_t needed = 0;
+  for (uint32_t i = 0; i < levels; ++i) {
+    uint32_t pitch, rows;
+    if (!LevelLayout(format, std::max(1u, width >> i), std::max(1u, height >> i), &pitch, &rows)) {
+      return D3DXERR_INVALIDDATA;
+    }
+    needed += uint64_t{pitch} * rows;
+  }
+  if (needed > size - kHeaderBytes) return D3DXERR_INVALIDDATA;
+  if (info_only) return D3D_OK;
+  if (volume || cube) return D3DERR_NOTAVAILABLE;  // the 2D loader reads plain textures only
+
+  out->levels.clear();
+  out->levels.reserve(levels);
+  size_t offset = kHeaderBytes;
+  for (uint32_t i = 0; i < levels; ++i) {
+    Level level;
+    level.width = std::max(1u, width >> i);
+    level.height = std::max(1u, height >> i);
+    LevelLayout(format, level.width, level.height, &level.pitch, &level.rows);
+    const size_t bytes = size_t{level.pitch} * level.rows;
+    level.bytes.assign(data + offset, data + offset + bytes);
+    offset += bytes;
+    out->levels.push_back(std::move(level));
+  }
+  return D3D_OK;
+}
+
+}  // namespace d3dx9::texture

@@ -1,0 +1,71 @@
+// Mip-level and resize filters on 0xAARRGGBB pictures; channels are filtered independently
+// (straight, not premultiplied, alpha).
+#include "pixels.h"
+
+#include <algorithm>
+
+namespace d3dx9::texture {
+
+ArgbImage BoxHalve(const ArgbImage& src) {
+  ArgbImage dst;
+  dst.width = std::max(1u, src.width / 2);
+  dst.height = std::max(1u, src.height / 2);
+  dst.texels.resize(size_t{dst.width} * dst.height);
+  // A source dimension of 1 contributes the same texel twice.
+  const uint32_t x_step = src.width > 1 ? 1 : 0, y_step = src.height > 1 ? 1 : 0;
+  for (uint32_t y = 0; y < dst.height; ++y) {
+    const uint32_t y0 = src.height > 1 ? 2 * y : 0, y1 = y0 + y_step;
+    const uint32_t* row0 = src.texels.data() + size_t{y0} * src.width;
+    const uint32_t* row1 = src.texels.data() + size_t{y1} * src.width;
+    for (uint32_t x = 0; x < dst.width; ++x) {
+      const uint32_t x0 = src.width > 1 ? 2 * x : 0, x1 = x0 + x_step;
+      const uint32_t c[4] = {row0[x0], row0[x1], row1[x0], row1[x1]};
+      uint32_t out = 0;
+      for (int shift = 0; shift < 32; shift += 8) {
+        const uint32_t sum = ((c[0] >> shift) & 0xFF) + ((c[1] >> shift) & 0xFF) + ((c[2] >> shift) & 0xFF) +
+                             ((c[3] >> shift) & 0xFF);
+        out |= ((sum + 2) / 4) << shift;
+      }
+      dst.texels[size_t{y} * dst.width + x] = out;
+    }
+  }
+  return dst;
+}
+
+ArgbImage Resize(const ArgbImage& src, uint32_t width, uint32_t height, DWORD filter) {
+  ArgbImage dst;
+  dst.width = width;
+  dst.height = height;
+  dst.texels.resize(size_t{width} * height);
+  const DWORD kind = filter & 0xFF;
+  const bool nearest = kind == D3DX_FILTER_POINT || kind == D3DX_FILTER_NONE;
+  const float sx = float(src.width) / float(width), sy = float(src.height) / float(height);
+  for (uint32_t y = 0; y < height; ++y) {
+    for (uint32_t x = 0; x < width; ++x) {
+      // Position of the destination texel centre in source texels.
+      const float u = (float(x) + 0.5f) * sx - 0.5f, v = (float(y) + 0.5f) * sy - 0.5f;
+      if (nearest) {
+        const uint32_t ix = std::min(src.width - 1, uint32_t(std::max(0.0f, u + 0.5f)));
+        const uint32_t iy = std::min(src.height - 1, uint32_t(std::max(0.0f, v + 0.5f)));
+        dst.texels[size_t{y} * width + x] = src.texels[size_t{iy} * src.width + ix];
+        continue;
+      }
+      const float cu = std::clamp(u, 0.0f, float(src.width - 1)), cv = std::clamp(v, 0.0f, float(src.height - 1));
+      const uint32_t x0 = uint32_t(cu), y0 = uint32_t(cv);
+      const uint32_t x1 = std::min(x0 + 1, src.width - 1), y1 = std::min(y0 + 1, src.height - 1);
+      const float fx = cu - float(x0), fy = cv - float(y0);
+      const uint32_t c00 = src.texels[size_t{y0} * src.width + x0], c10 = src.texels[size_t{y0} * src.width + x1];
+      const uint32_t c01 = src.texels[size_t{y1} * src.width + x0], c11 = src.texels[size_t{y1} * src.width + x1];
+      uint32_t out = 0;
+      for (int shift = 0; shift < 32; shift += 8) {
+        const float top = float((c00 >> shift) & 0xFF) * (1 - fx) + float((c10 >> shift) & 0xFF) * fx;
+        const float bottom = float((c01 >> shift) & 0xFF) * (1 - fx) + float((c11 >> shift) & 0xFF) * fx;
+        out |= uint32_t(top * (1 - fy) + bottom * fy + 0.5f) << shift;
+      }
+      dst.texels[size_t{y} * width + x] = out;
+    }
+  }
+  return dst;
+}
+
+}  // namespace d3dx9::texture

@@ -1,0 +1,83 @@
+// The pixel layer under the texture loader: plain structs and pure functions that turn file
+// bytes into mip levels and convert between formats, with no device involved (tests and the
+// fuzzer drive it directly). Levels hold tightly packed rows; for DXT formats a row is a row
+// of 4x4 blocks. Working colour is 0xAARRGGBB in a uint32_t (a format without alpha reads
+// as alpha 0xFF).
+#pragma once
+
+#include <d3d9.h>
+#include <d3dx9.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace d3dx9::texture {
+
+// Largest width or height a file may declare; larger is treated as corrupt.
+constexpr uint32_t kMaxDimension = 16384;
+// Largest pixel count decoded from a compressed image file (PNG, JPEG...): 8192 x 8192.
+constexpr uint64_t kMaxImagePixels = uint64_t{1} << 26;
+
+struct Level {
+  uint32_t width = 0, height = 0;  // texels
+  uint32_t pitch = 0;              // bytes per row (of blocks for DXT)
+  uint32_t rows = 0;               // rows (of blocks for DXT)
+  std::vector<uint8_t> bytes;      // pitch * rows
+};
+
+// A decoded file: the levels as stored (largest first) in `format`, and what the file says.
+struct Image {
+  D3DFORMAT format = D3DFMT_UNKNOWN;
+  D3DXIMAGE_INFO info{};
+  std::vector<Level> levels;
+};
+
+// A working picture in 0xAARRGGBB.
+struct ArgbImage {
+  uint32_t width = 0, height = 0;
+  std::vector<uint32_t> texels;  // width * height, row-major, top row first
+};
+
+// >>formats
+bool IsBlockFormat(D3DFORMAT format);  // DXT1..DXT5
+// Bits per texel of the formats this layer reads or writes (block formats: 4 or 8); 0 otherwise.
+uint32_t BitsPerTexel(D3DFORMAT format);
+bool HasAlpha(D3DFORMAT format);
+// Level layout; false when the format is unknown or the sizes overflow 32 bits.
+bool LevelLayout(D3DFORMAT format, uint32_t width, uint32_t height, uint32_t* pitch, uint32_t* rows);
+// Number of levels of a full chain down to 1x1.
+uint32_t FullChainLength(uint32_t width, uint32_t height);
+
+// >>conversion
+// Uncompressed formats: one row to / from 0xAARRGGBB. False for formats it cannot convert.
+bool UnpackRow(D3DFORMAT format, const uint8_t* src, uint32_t width, uint32_t* argb);
+bool PackRow(D3DFORMAT format, const uint32_t* argb, uint32_t width, uint8_t* dst);
+// One 4x4 block of DXT1..5 into 16 texels, index 4*y + x.
+void DecodeBlock(D3DFORMAT format, const uint8_t* block, uint32_t texels[16]);
+// Any readable level (uncompressed or DXT) to 0xAARRGGBB; false for formats it cannot read.
+bool LevelToArgb(D3DFORMAT format, const Level& level, ArgbImage* out);
+// 0xAARRGGBB into an uncompressed or DXT format; false for formats it cannot write.
+bool ArgbToLevel(D3DFORMAT format, const ArgbImage& image, Level* out);
+// The DXT part of ArgbToLevel (lossy; DXT1 is written opaque).
+bool ArgbToBlockLevel(D3DFORMAT format, const ArgbImage& image, Level* out);
+
+// >>filtering
+// The next mip level: each texel the rounded mean of a 2x2 box (2x1 / 1x2 at a size of 1).
+ArgbImage BoxHalve(const ArgbImage& image);
+// Resample to width x height: D3DX_FILTER_POINT / NONE take the nearest texel, anything
+// else blends bilinearly (centres aligned, edges clamped).
+ArgbImage Resize(const ArgbImage& image, uint32_t width, uint32_t height, DWORD filter);
+
+// >>files
+// Parse a DDS file. D3DXERR_INVALIDDATA for anything malformed or truncated,
+// D3DERR_NOTAVAILABLE for a well-formed file in a format or kind this loader does not read
+// (for those, *info is still filled when info_only is set).
+HRESULT DecodeDds(const uint8_t* data, size_t size, bool info_only, Image* out);
+// PNG, JPEG, BMP, TGA through stb_image; the single level is X8R8G8B8 / A8R8G8B8 / L8 / A8L8
+// by channel count (info.Format reports R8G8B8 for three-channel files).
+HRESULT DecodeStbImage(const uint8_t* data, size_t size, bool info_only, Image* out);
+// DDS by its magic, otherwise the stb formats.
+HRESULT DecodeImageFile(const uint8_t* data, size_t size, bool info_only, Image* out);
+
+}  // namespace d3dx9::texture

@@ -1,0 +1,28 @@
+// Between the pixel layer and the device: fitting a texture request to what the device
+// supports, and copying prepared levels into a locked texture.
+#pragma once
+
+#include "pixels.h"
+
+namespace d3dx9::texture {
+
+// The error at the API edge: returns `hr`; debug builds also say why on stderr.
+HRESULT Fail(HRESULT hr, const char* call, const char* why);
+
+// Adjusts a request as D3DXCreateTexture documents: a size of 0 becomes 1, D3DX_DEFAULT
+// for both 256 (for one, the other's value); sizes round up to powers of two unless the
+// device takes other sizes for this request, DXT sizes to multiples of 4, and all clamp to
+// the device maximum; levels 0 / D3DX_DEFAULT mean the full chain. A format the device does
+// not take is replaced by the nearest one it does (X8R8G8B8 or A8R8G8B8); D3DFMT_UNKNOWN
+// means A8R8G8B8. D3DERR_NOTAVAILABLE when no candidate format is supported.
+HRESULT FitRequest(IDirect3DDevice9* device, UINT* width, UINT* height, UINT* levels, DWORD usage,
+                   D3DFORMAT* format, D3DPOOL pool);
+
+// Whether the device accepts `format` for a texture with `usage` (true when it cannot be asked).
+bool DeviceTakesFormat(IDirect3DDevice9* device, D3DFORMAT format, DWORD usage);
+
+// Copies `level` into level `index` of the texture, row by row through LockRect, and back.
+HRESULT WriteLevel(IDirect3DTexture9* texture, UINT index, const Level& level);
+HRESULT ReadLevel(IDirect3DTexture9* texture, UINT index, Level* level);
+
+}  // namespace d3dx9::texture

@@ -1,0 +1,92 @@
+// Types of the HLSL language as the compiler sees them: numeric scalars, vectors and
+// matrices, arrays, structures and the effect object types.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "diagnostics.h"
+
+namespace lumaveil::hlsl {
+
+enum class Base : uint8_t {
+  Void, Bool, Int, Uint, Half, Float, Double,
+  String, Texture, Texture1D, Texture2D, Texture3D, TextureCube,
+  Sampler, Sampler1D, Sampler2D, Sampler3D, SamplerCube,
+  VertexShader, PixelShader, Struct,
+};
+
+enum class Shape : uint8_t { Scalar, Vector, Matrix, Object, Struct };
+
+struct StructDef;
+
+struct Type {
+  Base base = Base::Void;
+  Shape shape = Shape::Scalar;
+  uint8_t rows = 1;        // matrix rows; 1 otherwise
+  uint8_t cols = 1;        // vector length / matrix columns; 1 for scalars
+  uint32_t array = 0;      // element count; 0 = not an array
+  const StructDef* st = nullptr;
+  int8_t packing = 0;      // matrices: +1 row_major, -1 column_major, 0 = default of the declaration
+
+  static Type Scalar(Base b) { return Type{b, Shape::Scalar, 1, 1, 0, nullptr, 0}; }
+  static Type Vector(Base b, int n) { return Type{b, n == 1 ? Shape::Scalar : Shape::Vector, 1, uint8_t(n), 0, nullptr, 0}; }
+  static Type Matrix(Base b, int r, int c) { return Type{b, Shape::Matrix, uint8_t(r), uint8_t(c), 0, nullptr, 0}; }
+  static Type Object(Base b) { return Type{b, Shape::Object, 1, 1, 0, nullptr, 0}; }
+  static Type Void() { return Type{}; }
+
+  bool IsVoid() const { return base == Base::Void && shape == Shape::Scalar && array == 0; }
+  bool IsNumeric() const { return array == 0 && (shape == Shape::Scalar || shape == Shape::Vector || shape == Shape::Matrix) && base != Base::Void; }
+  bool IsScalar() const { return array == 0 && shape == Shape::Scalar && base != Base::Void; }
+  bool IsVector() const { return array == 0 && shape == Shape::Vector; }
+  bool IsMatrix() const { return array == 0 && shape == Shape::Matrix; }
+  bool IsArray() const { return array != 0; }
+  bool IsStruct() const { return array == 0 && shape == Shape::Struct; }
+  bool IsSampler() const { return base >= Base::Sampler && base <= Base::SamplerCube; }
+  bool IsTexture() const { return base >= Base::Texture && base <= Base::TextureCube; }
+  bool IsObject() const { return shape == Shape::Object; }
+  int Components() const { return rows * cols; }  // numeric element count (non-array)
+  Type Element() const { Type t = *this; t.array = 0; return t; }
+  Type WithBase(Base b) const { Type t = *this; t.base = b; return t; }
+
+  bool SameAs(const Type& o) const {
+    return base == o.base && shape == o.shape && rows == o.rows && cols == o.cols && array == o.array && st == o.st;
+  }
+};
+
+struct StructMember {
+  std::string name;
+  Type type;
+  std::string semantic;
+  Loc loc;
+  int8_t interp = 0;
+};
+
+struct StructDef {
+  std::string name;
+  std::vector<StructMember> members;
+  Loc loc;
+  int FindMember(const std::string& n) const {
+    for (size_t i = 0; i < members.size(); ++i)
+      if (members[i].name == n) return int(i);
+    return -1;
+  }
+};
+
+// Spelling of a type in messages: "float3", "float4x4", "int", "Light", "float4[2]".
+std::string TypeName(const Type& t);
+
+// Number of scalar slots of a numeric/struct/array type as laid out in a value
+// (D3DX layout: consecutive 4-byte scalars). Objects count 0.
+uint32_t ScalarCount(const Type& t);
+
+// Floating types are evaluated as float; int/uint/bool keep their semantics where the
+// language defines them (division, conversion).
+bool IsFloatBase(Base b);
+bool IsIntegerBase(Base b);
+
+// Rank used for the result of mixed arithmetic (bool < int < uint < half < float < double).
+int BaseRank(Base b);
+
+}  // namespace lumaveil::hlsl

@@ -1,0 +1,51 @@
+// The process entry point of a Win32 application on this platform (library win32_entry).
+//
+// Records the process's CPU mask before the application can pin its thread, validates every
+// LUMAVEIL_* variable and the script (exit code 2 with a one-line message when one is malformed),
+// then calls WinMain with the command line and SW_SHOWDEFAULT and returns its result.
+#include "script.h"
+#include "state.h"
+#include "win32_testing.h"
+
+#include <cstdio>
+#include <string>
+
+using namespace lumaveil::win32;
+
+namespace {
+
+// Arguments joined with spaces; an argument with blanks (or an empty one) is quoted.
+std::string CommandLine(int argc, char** argv) {
+  std::string line;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) line += ' ';
+    std::string arg = argv[i];
+    if (arg.empty() || arg.find_first_of(" \t") != std::string::npos)
+      line += '"' + arg + '"';
+    else
+      line += arg;
+  }
+  return line;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  RecordProcessAffinity();
+  Config config;
+  std::string error;
+  if (!ParseConfig(&config, &error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 2;
+  }
+  if (!config.script_path.empty() && !LoadScriptFile(config.script_path, &error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 2;
+  }
+  std::string command_line = CommandLine(argc, argv);
+  // The classic image base stands for the module handle.
+  HINSTANCE instance = reinterpret_cast<HINSTANCE>(uintptr_t(0x400000));
+  int result = WinMain(instance, nullptr, command_line.data(), SW_SHOWDEFAULT);
+  ShutdownPlatform();
+  return result;
+}

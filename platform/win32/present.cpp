@@ -1,0 +1,123 @@
+// Presenting frames into a window's client area, the frame count, and writing frames to PNG
+// (LUMAVEIL_CAPTURE and the script's `shot`).
+//
+// The SDL window surface is the destination (X11 shared-memory put, or the offscreen driver's
+// buffer). Source rows are 0xAARRGGBB; a surface in the same layout is filled by row copies, any
+// other layout through SDL_ConvertPixels one row at a time. Scaling is nearest-neighbour with a
+// column map that is rebuilt only when the sizes change, so steady-state presents allocate nothing.
+#include "state.h"
+#include "win32_device.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#endif
+#include <stb/stb_image_write.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+namespace lumaveil::win32 {
+namespace {
+
+uint64_t g_frames = 0;
+std::vector<uint8_t> g_png_rgb;  // scratch for PNG encoding
+std::vector<uint32_t> g_row;     // scratch row for scaled or converted presents
+bool g_capture_error_reported = false;
+
+// Nearest source index for each destination index, sampling at pixel centres.
+void BuildColumnMap(Window& w, int src_width, int dst_width) {
+  if (w.scale_src_width == src_width && w.scale_dst_width == dst_width) return;
+  w.scale_columns.resize(size_t(dst_width));
+  for (int x = 0; x < dst_width; ++x)
+    w.scale_columns[size_t(x)] = int((int64_t(2 * x + 1) * src_width) / (int64_t(2) * dst_width));
+  w.scale_src_width = src_width;
+  w.scale_dst_width = dst_width;
+}
+
+void Blit(Window& w, SDL_Surface* s, const uint32_t* pixels, int width, int height, int stride) {
+  const SDL_PixelFormat* f = s->format;
+  bool same_layout = f->BytesPerPixel == 4 && f->Rmask == 0x00FF0000 && f->Gmask == 0x0000FF00 &&
+                     f->Bmask == 0x000000FF;
+  uint32_t alpha = same_layout ? f->Amask : 0;  // opaque where the surface has alpha
+  bool scaled = s->w != width || s->h != height;
+  if (scaled) BuildColumnMap(w, width, s->w);
+  if ((scaled || !same_layout || alpha) && g_row.size() < size_t(s->w)) g_row.resize(size_t(s->w));
+  if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+  for (int y = 0; y < s->h; ++y) {
+    int sy = scaled ? int((int64_t(2 * y + 1) * height) / (int64_t(2) * s->h)) : y;
+    const uint32_t* src = pixels + size_t(sy) * size_t(stride);
+    uint8_t* dst = static_cast<uint8_t*>(s->pixels) + size_t(y) * size_t(s->pitch);
+    const uint32_t* row = src;
+    if (scaled) {
+      for (int x = 0; x < s->w; ++x) g_row[size_t(x)] = src[w.scale_columns[size_t(x)]] | alpha;
+      row = g_row.data();
+    } else if (alpha) {
+      for (int x = 0; x < s->w; ++x) g_row[size_t(x)] = src[x] | alpha;
+      row = g_row.data();
+    }
+    if (same_layout)
+      std::memcpy(dst, row, size_t(s->w) * 4);
+    else
+      SDL_ConvertPixels(s->w, 1, SDL_PIXELFORMAT_ARGB8888, row, s->w * 4, f->format, dst, s->pitch);
+  }
+  if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+}
+
+bool WritePng(const std::string& path, const uint32_t* pixels, int width, int height, int stride) {
+  g_png_rgb.resize(size_t(width) * size_t(height) * 3);
+  uint8_t* out = g_png_rgb.data();
+  for (int y = 0; y < height; ++y) {
+    const uint32_t* row = pixels + size_t(y) * size_t(stride);
+    for (int x = 0; x < width; ++x) {
+      *out++ = uint8_t(row[x] >> 16);
+      *out++ = uint8_t(row[x] >> 8);
+      *out++ = uint8_t(row[x]);
+    }
+  }
+  return stbi_write_png(path.c_str(), width, height, 3, g_png_rgb.data(), width * 3) != 0;
+}
+
+}  // namespace
+
+uint64_t PresentedFrames() { return g_frames; }
+
+void ResetFrames() { g_frames = 0; }
+
+bool PresentFrame(HWND hwnd, const uint32_t* pixels, int width, int height, int stride) {
+  auto w = LookupWindow(hwnd);
+  if (!w || !pixels || width <= 0 || height <= 0 || stride < width) return false;
+  ++g_frames;
+  if (w->visible && !w->minimised && w->sdl && w->client.right > w->client.left &&
+      w->client.bottom > w->client.top) {
+    if (SDL_Surface* s = SDL_GetWindowSurface(w->sdl)) {
+      Blit(*w, s, pixels, width, height, stride);
+      SDL_UpdateWindowSurface(w->sdl);
+    }
+  }
+  const std::string& dir = GetConfig().capture_dir;
+  if (!dir.empty()) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/frame-%06llu.png", static_cast<unsigned long long>(g_frames));
+    if (g_frames == 1) mkdir(dir.c_str(), 0777);  // the folder itself; its parent must exist
+    if (!WritePng(dir + name, pixels, width, height, stride) && !g_capture_error_reported) {
+      std::fprintf(stderr, "LUMAVEIL_CAPTURE: cannot write %s%s\n", dir.c_str(), name);
+      g_capture_error_reported = true;
+    }
+  }
+  for (const std::string& path : ScriptShotsFor(g_frames))
+    if (!WritePng(path, pixels, width, height, stride))
+      std::fprintf(stderr, "script: cannot write %s\n", path.c_str());
+  return true;
+}
+
+}  // namespace lumaveil::win32

@@ -1,0 +1,151 @@
+// Internal state of the Win32 layer: window classes, windows, the posted-message queue,
+// the input state and the configuration read from LUMAVEIL_* variables.
+//
+// Conventions: every rectangle is in screen pixels with y pointing down; a window's `window`
+// and `client` rectangles are its normal (restored) placement and are the truth that
+// GetWindowRect / GetClientRect / ClientToScreen report. The SDL window mirrors the client
+// rectangle. All of this state belongs to the thread running the message loop; only the
+// posted queue is shared (PostMessageA may come from another thread).
+#pragma once
+
+#include <windows.h>
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace lumaveil::win32 {
+
+// >>configuration (config.cpp)
+struct Config {
+  int screen_width = 1366;  // virtual screen without a display (LUMAVEIL_SCREEN=WxH)
+  int screen_height = 768;
+  int frame_ms = 0;                 // LUMAVEIL_FRAME_MS: counter advance per frame; 0 = real clock
+  std::vector<std::string> fail;    // LUMAVEIL_FAIL: call names that are made to fail
+  std::string capture_dir;          // LUMAVEIL_CAPTURE: write every frame here ("" = off)
+  std::string script_path;          // LUMAVEIL_SCRIPT: scripted input ("" = none)
+};
+// Parses the LUMAVEIL_* variables (once; ReloadConfig parses again). On a malformed value
+// returns false with a one-line message in *error and leaves the defaults for that value.
+bool ParseConfig(Config* out, std::string* error);
+const Config& GetConfig();
+void ReloadConfig();
+
+// >>errors (errors.cpp)
+// Sets the thread's last error and, in debug builds, prints "win32: <call>: <why>" to stderr.
+void Fail(DWORD code, const char* call, const char* why);
+
+// >>video and screen (video.cpp)
+bool EnsureVideo();   // SDL video initialised (offscreen driver without a display)
+bool IsHeadless();    // no display: offscreen/dummy driver
+bool IsX11();
+SIZE ScreenSize();    // the primary screen in pixels
+
+// >>X11 details (x11.cpp); all are no-ops on other drivers
+void X11SetWindowClass(SDL_Window* window, const std::string& class_name);
+// After the window is mapped or re-framed: waits (bounded) for the window manager to place it and
+// moves the client area to (x, y) if the manager put it elsewhere.
+void X11SettleClientPosition(SDL_Window* window, int x, int y);
+
+// >>classes and windows (window.cpp)
+struct WindowClass {
+  ATOM atom = 0;
+  std::string name;  // as registered; compared case-insensitively
+  UINT style = 0;    // CS_*
+  WNDPROC proc = nullptr;
+  HINSTANCE instance = nullptr;
+  int window_count = 0;
+};
+
+struct Window {
+  HWND hwnd = nullptr;
+  std::shared_ptr<WindowClass> cls;
+  std::string title;
+  DWORD style = 0;
+  DWORD ex_style = 0;
+  WNDPROC proc = nullptr;
+  HINSTANCE instance = nullptr;
+  LONG_PTR user_data = 0;
+  RECT window{};  // outer rectangle, normal placement
+  RECT client{};  // client rectangle in screen coordinates, normal placement
+  bool visible = false;
+  bool minimised = false;
+  bool topmost = false;
+  bool destroying = false;  // DestroyWindow is running
+  bool destroyed = false;
+  bool needs_paint = false;  // the update region is not empty
+  SDL_Window* sdl = nullptr;
+  Uint32 sdl_id = 0;
+  // Present scratch: column map for scaling, reused while sizes stay the same.
+  std::vector<int> scale_columns;
+  int scale_src_width = -1;
+  int scale_dst_width = -1;
+};
+
+std::shared_ptr<Window> LookupWindow(HWND hwnd);  // null for unknown or destroyed
+std::shared_ptr<Window> LookupSdlWindow(Uint32 sdl_id);
+std::vector<std::shared_ptr<Window>> AllWindows();
+LRESULT SendTo(Window& w, UINT msg, WPARAM wp, LPARAM lp);  // calls the window procedure
+
+// Frame rectangle thickness (left, top, right, bottom) that AdjustWindowRectEx adds for a style.
+RECT FrameInsets(DWORD style, BOOL menu, DWORD ex_style);
+
+// Activation and minimise/restore, shared by ShowWindow and the SDL event translation.
+void ActivateWindow(Window& w, WORD how);     // WA_ACTIVE / WA_CLICKACTIVE; no-op when active
+void DeactivateWindow(Window& w);             // no-op when not active
+void MinimiseWindow(Window& w);               // no-op when minimised
+void RestoreWindow(Window& w, bool activate);  // no-op when not minimised
+// The window manager (or the user through it) resized / moved the client area.
+void ResizeFromSystem(Window& w, int client_width, int client_height);
+void MoveFromSystem(Window& w, int client_x, int client_y);
+HWND ActiveWindow();
+void ResetWindows();  // for tests: drops every window and class
+
+// >>message queue (queue.cpp)
+// Posts to the thread's posted-message queue; false when it is full.
+bool PostToQueue(HWND hwnd, UINT message, WPARAM wp, LPARAM lp);
+// Appends to the input queue (keyboard and mouse from SDL); false when it is full.
+bool PostInput(HWND hwnd, UINT message, WPARAM wp, LPARAM lp);
+void DropMessagesFor(HWND hwnd);
+void ResetQueue();
+
+// >>input translation (input.cpp)
+// Turns one SDL event into sent or posted messages.
+void TranslateSdlEvent(const SDL_Event& e);
+// Character that TranslateMessage produces for a key-down (0 for none), given the modifier state.
+struct KeyModifiers {
+  bool shift, ctrl, alt, caps, num;
+};
+unsigned CharacterForKey(unsigned vk, bool extended, KeyModifiers mods);
+// Keyboard state as the thread sees it (updated as key messages are retrieved).
+void NoteRetrievedMessage(const MSG& msg);
+KeyModifiers RetrievedModifiers();
+void ResetInput();
+POINT CursorScreenPosition();
+
+// Releases the mouse capture if hwnd holds it (the window is going away or hidden).
+void DropCapture(HWND hwnd);
+
+// >>frames and time (present.cpp, system.cpp)
+uint64_t PresentedFrames();
+void ResetFrames();
+// Keeps the process's CPU mask as it was before any thread was pinned (first call wins).
+void RecordProcessAffinity();
+
+
+// >>scripted input (script_runner.cpp)
+// Called while pumping events: pushes the SDL events of due script lines (those of frame N once
+// N-1 frames were presented; the next line at once while no window is active).
+void FeedScript();
+// Forgets the installed script; the next pump reads LUMAVEIL_SCRIPT again.
+void ResetScript();
+// Files the script wants presented frame `frame` (counted from 1) written to.
+const std::vector<std::string>& ScriptShotsFor(uint64_t frame);
+
+}  // namespace lumaveil::win32

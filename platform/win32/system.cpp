@@ -1,0 +1,131 @@
+// KERNEL32: version, performance counter, CPU affinity and the pseudo-handles.
+#include "state.h"
+
+#include <pthread.h>
+#include <sched.h>
+#include <unistd.h>
+
+#include <ctime>
+
+namespace lumaveil::win32 {
+namespace {
+
+constexpr LONGLONG kCounterHz = 10000000;  // 100 ns ticks, what current Windows reports
+HANDLE const kCurrentProcess = reinterpret_cast<HANDLE>(LONG_PTR(-1));
+HANDLE const kCurrentThread = reinterpret_cast<HANDLE>(LONG_PTR(-2));
+
+DWORD_PTR MaskFromSet(const cpu_set_t& set) {
+  DWORD_PTR mask = 0;
+  for (int cpu = 0; cpu < 64; ++cpu)
+    if (CPU_ISSET(cpu, &set)) mask |= DWORD_PTR(1) << cpu;
+  return mask;
+}
+
+DWORD_PTR ThreadMask() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (pthread_getaffinity_np(pthread_self(), sizeof(set), &set) != 0) return 0;
+  return MaskFromSet(set);
+}
+
+DWORD_PTR g_process_mask = 0;  // the process's mask as it started (see RecordProcessAffinity)
+
+}  // namespace
+
+void RecordProcessAffinity() {
+  if (g_process_mask) return;
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof(set), &set) == 0) g_process_mask = MaskFromSet(set);
+}
+
+uint64_t CounterTicksPerFrame() { return uint64_t(GetConfig().frame_ms) * (kCounterHz / 1000); }
+
+}  // namespace lumaveil::win32
+
+using namespace lumaveil::win32;
+
+// Windows 7 SP1 (6.1, build 7601), the system Direct3D 9 and D3DX 9 applications of this kind were
+// written for and tested on. Encoded as documented: low byte major, next byte minor, high word
+// build; bit 31 clear marks the NT family.
+DWORD WINAPI GetVersion(void) { return DWORD(6) | DWORD(1) << 8 | DWORD(7601) << 16; }
+
+BOOL WINAPI QueryPerformanceFrequency(LARGE_INTEGER* lpFrequency) {
+  if (!lpFrequency) {
+    Fail(ERROR_INVALID_PARAMETER, "QueryPerformanceFrequency", "null pointer");
+    return FALSE;
+  }
+  lpFrequency->QuadPart = kCounterHz;
+  return TRUE;
+}
+
+BOOL WINAPI QueryPerformanceCounter(LARGE_INTEGER* lpPerformanceCount) {
+  if (!lpPerformanceCount) {
+    Fail(ERROR_INVALID_PARAMETER, "QueryPerformanceCounter", "null pointer");
+    return FALSE;
+  }
+  if (GetConfig().frame_ms > 0) {
+    // Deterministic time: exactly LUMAVEIL_FRAME_MS per presented frame and nothing in between.
+    lpPerformanceCount->QuadPart = LONGLONG(PresentedFrames() * CounterTicksPerFrame());
+    return TRUE;
+  }
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  lpPerformanceCount->QuadPart = LONGLONG(ts.tv_sec) * kCounterHz + ts.tv_nsec / 100;
+  return TRUE;
+}
+
+HANDLE WINAPI GetCurrentProcess(void) { return kCurrentProcess; }
+HANDLE WINAPI GetCurrentThread(void) { return kCurrentThread; }
+
+BOOL WINAPI CloseHandle(HANDLE hObject) {
+  // The pseudo-handles are the only kernel handles the platform hands out; closing them is a no-op.
+  if (hObject == kCurrentProcess || hObject == kCurrentThread) return TRUE;
+  Fail(ERROR_INVALID_HANDLE, "CloseHandle", "not a handle of this process");
+  return FALSE;
+}
+
+BOOL WINAPI GetProcessAffinityMask(HANDLE hProcess, PDWORD_PTR lpProcessAffinityMask,
+                                   PDWORD_PTR lpSystemAffinityMask) {
+  if (hProcess != kCurrentProcess) {
+    Fail(ERROR_INVALID_HANDLE, "GetProcessAffinityMask", "only the current process is known");
+    return FALSE;
+  }
+  if (!lpProcessAffinityMask || !lpSystemAffinityMask) {
+    Fail(ERROR_INVALID_PARAMETER, "GetProcessAffinityMask", "null pointer");
+    return FALSE;
+  }
+  RecordProcessAffinity();
+  long configured = sysconf(_SC_NPROCESSORS_CONF);
+  if (configured < 1) configured = 1;
+  DWORD_PTR system = configured >= 64 ? ~DWORD_PTR(0) : (DWORD_PTR(1) << configured) - 1;
+  *lpProcessAffinityMask = g_process_mask;
+  *lpSystemAffinityMask = system | g_process_mask;
+  return TRUE;
+}
+
+DWORD_PTR WINAPI SetThreadAffinityMask(HANDLE hThread, DWORD_PTR dwThreadAffinityMask) {
+  if (hThread != kCurrentThread) {
+    Fail(ERROR_INVALID_HANDLE, "SetThreadAffinityMask", "only the current thread is known");
+    return 0;
+  }
+  RecordProcessAffinity();
+  if (!dwThreadAffinityMask || (dwThreadAffinityMask & ~g_process_mask)) {
+    Fail(ERROR_INVALID_PARAMETER, "SetThreadAffinityMask", "mask is empty or not within the process mask");
+    return 0;
+  }
+  DWORD_PTR previous = ThreadMask();
+  if (!previous) {
+    Fail(ERROR_INVALID_PARAMETER, "SetThreadAffinityMask", "cannot read the thread's mask");
+    return 0;
+  }
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  for (int cpu = 0; cpu < 64; ++cpu)
+    if (dwThreadAffinityMask & (DWORD_PTR(1) << cpu)) CPU_SET(cpu, &set);
+  if (pthread_setaffinity_np(pthread_self(), sizeof(set), &set) != 0) {
+    Fail(ERROR_INVALID_PARAMETER, "SetThreadAffinityMask", "no usable CPU in the mask");
+    return 0;
+  }
+  return previous;
+}

@@ -1,0 +1,36 @@
+// Internal interface between the Win32 layer and the software Direct3D 9 device.
+//
+// The device never touches SDL: it asks the window layer about a window's client area and
+// hands finished frames to it. Everything here must be called from the thread that runs the
+// message loop (the thread that created the window).
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+namespace lumaveil::win32 {
+
+struct ClientState {
+  int width, height;     // client size in pixels; while minimised, the size it will be restored to
+  bool visible;          // shown (ShowWindow / SWP_SHOWWINDOW) and not destroyed
+  bool minimised;        // iconic: nothing is on screen
+  bool active;           // the active (foreground, keyboard-focus) window
+  bool fullscreenPopup;  // a WS_POPUP window without frame covering the whole screen
+};
+
+// False (and *out untouched) for an unknown or destroyed window.
+bool GetClientState(HWND hwnd, ClientState* out);
+
+// Shows a frame in the window's client area. pixels are 0xAARRGGBB (alpha ignored), `stride`
+// in pixels, rows top to bottom. Scales (nearest) to the client size when the sizes differ.
+// Each call on a live window counts as one presented frame: it advances the counter under
+// LUMAVEIL_FRAME_MS, writes LUMAVEIL_CAPTURE files and feeds LUMAVEIL_SCRIPT.
+// Returns false for an unknown or destroyed window or bad arguments.
+bool PresentFrame(HWND hwnd, const uint32_t* pixels, int width, int height, int stride);
+
+// True when LUMAVEIL_FAIL (comma-separated call names, e.g. "CreateDevice,D3DXCreateFontA")
+// names `call`. Used to test failure paths of the application.
+bool ShouldFail(const char* call);
+
+}  // namespace lumaveil::win32

@@ -1,0 +1,43 @@
+// Fake window layer for the device tests.
+#include "fake_window.h"
+
+namespace fake {
+
+State& Get() {
+  static State state;
+  return state;
+}
+
+void ResetState() { Get() = State{}; }
+
+}  // namespace fake
+
+namespace lumaveil::win32 {
+
+bool GetClientState(HWND hwnd, ClientState* out) {
+  if (hwnd != fake::Window()) return false;
+  *out = fake::Get().client;
+  return true;
+}
+
+bool PresentFrame(HWND hwnd, const uint32_t* pixels, int width, int height, int stride) {
+  if (hwnd != fake::Window() || !pixels || width <= 0 || height <= 0) return false;
+  fake::State& s = fake::Get();
+  s.frame.resize(size_t(width) * height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) s.frame[size_t(y) * width + x] = pixels[size_t(y) * stride + x];
+  s.frame_width = width;
+  s.frame_height = height;
+  ++s.frames;
+  return true;
+}
+
+bool ShouldFail(const char* call) { return fake::Get().fail == call; }
+
+}  // namespace lumaveil::win32
+
+int WINAPI GetSystemMetrics(int index) {
+  if (index == SM_CXSCREEN) return 1366;
+  if (index == SM_CYSCREEN) return 768;
+  return 0;
+}

@@ -1,0 +1,166 @@
+// Pixel-level rasterisation rules: pixel centres and the top-left fill rule, culling,
+// depth, multisampled coverage and resolve, texturing and mip selection, blending.
+#include <cmath>
+
+#include "device_fixture.h"
+
+namespace {
+
+class RasterTest : public DeviceFixture {
+ protected:
+  void Begin(UINT w, UINT h, D3DMULTISAMPLE_TYPE ms = D3DMULTISAMPLE_NONE) {
+    Create(w, h, ms);
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    device_->SetRenderState(D3DRS_LIGHTING, FALSE);
+  }
+  int Count(uint32_t color) {
+    int n = 0;
+    for (uint32_t p : Frame()) n += p == color;
+    return n;
+  }
+};
+
+TlVertex V(float x, float y, D3DCOLOR c = 0xFFFFFFFF, float z = 0.5f) { return {x, y, z, 1.0f, c}; }
+
+TEST_F(RasterTest, FillRuleSampleTrianglesAndSharedDiagonal) {
+  Begin(8, 8);
+  device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  DrawTl({V(0, 0), V(5, 0), V(5, 5)});
+  EXPECT_EQ(Count(0xFFFFFFFF), 15);
+  device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+  DrawTl({V(0, 5), V(0, 0), V(5, 5)});
+  EXPECT_EQ(Count(0xFFFFFFFF), 10);
+  // Together, with additive blending: every pixel of the 5x5 square exactly once.
+  device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+  device_->SetRenderState(D3DRS_ZENABLE, FALSE);
+  device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+  device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+  DrawTl({V(0, 0, 0xFF404040), V(5, 0, 0xFF404040), V(5, 5, 0xFF404040), V(0, 5, 0xFF404040),
+          V(0, 0, 0xFF404040), V(5, 5, 0xFF404040)});
+  Frame();
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x)
+      EXPECT_EQ(Pixel(x, y), (x < 5 && y < 5) ? 0xFF404040u : 0xFF000000u) << x << "," << y;
+}
+
+TEST_F(RasterTest, DefaultCullingDropsCounterClockwise) {
+  Begin(8, 8);
+  DrawTl({V(0, 0), V(5, 5), V(5, 0)});  // counter-clockwise on screen
+  EXPECT_EQ(Count(0xFFFFFFFF), 0);
+  DrawTl({V(0, 0), V(5, 0), V(5, 5)});  // clockwise
+  EXPECT_EQ(Count(0xFFFFFFFF), 15);
+}
+
+TEST_F(RasterTest, DepthDefaultsLessEqualAndEveryCompareFunction) {
+  struct Case { D3DCMPFUNC func; bool nearer_wins; bool equal_passes; };
+  const Case cases[] = {{D3DCMP_LESSEQUAL, true, true}, {D3DCMP_LESS, true, false}, {D3DCMP_GREATER, false, false},
+                        {D3DCMP_GREATEREQUAL, false, true}, {D3DCMP_EQUAL, false, true}, {D3DCMP_NOTEQUAL, true, false},
+                        {D3DCMP_ALWAYS, true, true}, {D3DCMP_NEVER, false, false}};
+  Begin(4, 4);
+  const float quad[6][2] = {{-1, -1}, {5, -1}, {5, 5}, {-1, -1}, {5, 5}, {-1, 5}};
+  auto draw = [&](D3DCOLOR c, float z) {
+    std::vector<TlVertex> v;
+    for (auto& p : quad) v.push_back(V(p[0], p[1], c, z));
+    DrawTl(v);
+  };
+  for (const Case& c : cases) {
+    device_->SetRenderState(D3DRS_ZFUNC, D3DCMP_ALWAYS);
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    draw(0xFFFF0000, 0.5f);
+    device_->SetRenderState(D3DRS_ZFUNC, c.func);
+    draw(0xFF00FF00, 0.25f);  // nearer
+    Frame();
+    EXPECT_EQ(Pixel(1, 1), c.nearer_wins ? 0xFF00FF00u : 0xFFFF0000u) << "func " << c.func;
+    draw(0xFF0000FF, Pixel(1, 1) == 0xFF00FF00u ? 0.25f : 0.5f);  // equal depth
+    Frame();
+    EXPECT_EQ(Pixel(1, 1) == 0xFF0000FFu, c.equal_passes) << "func " << c.func;
+  }
+}
+
+TEST_F(RasterTest, NearPlaneCrossingTriangleIsClippedNotDropped) {
+  Begin(8, 8);
+  // A pre-transformed triangle whose z runs from -1 to 1: only the z >= 0 part is drawn.
+  DrawTl({V(0, 0, 0xFFFFFFFF, -1.0f), V(8, 0, 0xFFFFFFFF, -1.0f), V(0, 8, 0xFFFFFFFF, 1.0f),
+          V(8, 0, 0xFFFFFFFF, -1.0f), V(8, 8, 0xFFFFFFFF, 1.0f), V(0, 8, 0xFFFFFFFF, 1.0f)});
+  Frame();
+  EXPECT_EQ(Pixel(2, 1), 0xFF000000u);   // z < 0: clipped away
+  EXPECT_EQ(Pixel(2, 6), 0xFFFFFFFFu);   // z > 0: drawn
+}
+
+TEST_F(RasterTest, MultisampledEdgeResolvesToCoverageFraction) {
+  for (auto [ms, samples] : {std::pair{D3DMULTISAMPLE_2_SAMPLES, 2}, {D3DMULTISAMPLE_4_SAMPLES, 4},
+                             {D3DMULTISAMPLE_8_SAMPLES, 8}}) {
+    Begin(8, 8, ms);
+    // A vertical edge through the pixel centres of column 3: left half of column 3 covered.
+    DrawTl({V(-1, -1), V(3, -1), V(3, 9), V(-1, -1), V(3, 9), V(-1, 9)});
+    Frame();
+    EXPECT_EQ(Pixel(1, 4), 0xFFFFFFFFu);
+    EXPECT_EQ(Pixel(5, 4), 0xFF000000u);
+    uint32_t edge = Pixel(3, 4) & 0xFF;
+    // Half the samples lie left of the centre in every standard pattern.
+    EXPECT_NEAR(double(edge), 255.0 * (samples / 2) / samples, 1.0) << samples << " samples";
+    // MULTISAMPLEANTIALIAS FALSE: every sample takes the pixel-centre coverage.
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    device_->SetRenderState(D3DRS_MULTISAMPLEANTIALIAS, FALSE);
+    DrawTl({V(-1, -1), V(3.25f, -1), V(3.25f, 9), V(-1, -1), V(3.25f, 9), V(-1, 9)});
+    Frame();
+    EXPECT_EQ(Pixel(3, 4), 0xFFFFFFFFu);
+    EXPECT_EQ(device_->Release(), 0u);
+    device_ = nullptr;
+    d3d_->Release();
+    d3d_ = nullptr;
+  }
+}
+
+struct TexVertex {
+  float x, y, z, rhw;
+  float u, v;
+};
+
+TEST_F(RasterTest, TexturePointSamplingAndMipSelection) {
+  Begin(8, 8);
+  IDirect3DTexture9* tex = nullptr;
+  ASSERT_EQ(device_->CreateTexture(8, 8, 0, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &tex, nullptr), D3D_OK);
+  const uint32_t level_colors[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00};
+  for (UINT l = 0; l < tex->GetLevelCount(); ++l) {
+    D3DSURFACE_DESC d;
+    tex->GetLevelDesc(l, &d);
+    D3DLOCKED_RECT lr;
+    ASSERT_EQ(tex->LockRect(l, &lr, nullptr, 0), D3D_OK);
+    for (UINT y = 0; y < d.Height; ++y)
+      for (UINT x = 0; x < d.Width; ++x) static_cast<uint32_t*>(lr.pBits)[y * (lr.Pitch / 4) + x] = level_colors[l];
+    tex->UnlockRect(l);
+  }
+  device_->SetTexture(0, tex);
+  device_->SetFVF(D3DFVF_XYZRHW | D3DFVF_TEX1);
+  device_->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_POINT);
+  // The 8x8 texture on a 4x4 quad: one level down (2 texels per pixel).
+  struct Case { float size; uint32_t expected; };
+  for (Case c : {Case{8, level_colors[0]}, Case{4, level_colors[1]}, Case{2, level_colors[2]}}) {
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    float s = c.size - 0.5f;
+    TexVertex q[6] = {{-0.5f, -0.5f, 0.5f, 1, 0, 0}, {s, -0.5f, 0.5f, 1, 1, 0}, {s, s, 0.5f, 1, 1, 1},
+                      {-0.5f, -0.5f, 0.5f, 1, 0, 0}, {s, s, 0.5f, 1, 1, 1}, {-0.5f, s, 0.5f, 1, 0, 1}};
+    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, q, sizeof(TexVertex)), D3D_OK);
+    Frame();
+    EXPECT_EQ(Pixel(0, 0), c.expected) << "quad size " << c.size;
+  }
+  device_->SetTexture(0, nullptr);
+  tex->Release();
+}
+
+TEST_F(RasterTest, AlphaBlendSrcAlphaInvSrcAlpha) {
+  Begin(4, 4);
+  device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0);
+  device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  DrawTl({V(-1, -1, 0x80FF0000), V(5, -1, 0x80FF0000), V(5, 5, 0x80FF0000)});
+  Frame();
+  uint32_t p = Pixel(3, 0);
+  EXPECT_NEAR(double((p >> 16) & 0xFF), 128.5, 1.0);
+  EXPECT_NEAR(double(p & 0xFF), 126.5, 1.0);
+}
+
+}  // namespace

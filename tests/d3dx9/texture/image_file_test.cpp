@@ -1,0 +1,113 @@
+// PNG, BMP, TGA and JPEG files through stb_image, written in memory by stb_image_write.
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STBI_WRITE_NO_STDIO
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#include <stb_image_write.h>
+#pragma GCC diagnostic pop
+
+#include "texture/pixels.h"
+
+#include <gtest/gtest.h>
+
+#include <d3dx9.h>
+
+using namespace d3dx9::texture;
+
+namespace {
+
+void append(void* context, void* data, int size) {
+  auto* out = static_cast<std::vector<uint8_t>*>(context);
+  const uint8_t* bytes = static_cast<const uint8_t*>(data);
+  out->insert(out->end(), bytes, bytes + size);
+}
+
+// A 3x2 picture with `channels` channels: red, green, blue / white, black, grey, alpha varying.
+std::vector<uint8_t> pixels(int channels) {
+  const uint8_t rgba[6][4] = {{255, 0, 0, 255}, {0, 255, 0, 128}, {0, 0, 255, 0},
+                              {255, 255, 255, 255}, {0, 0, 0, 255}, {128, 128, 128, 64}};
+  std::vector<uint8_t> out;
+  for (const auto& p : rgba) {
+    const uint8_t grey = uint8_t(p[0] / 2 + p[1] / 4 + p[2] / 8);
+    const uint8_t channel_values[2][4] = {{grey, p[3]}, {p[0], p[1], p[2], p[3]}};
+    for (int c = 0; c < channels; ++c) out.push_back(channel_values[channels >= 3][c]);
+  }
+  return out;
+}
+
+TEST(ImageFile, LosslessFilesDecodeExactlyInTheirChannelFormat) {
+  struct Case { const char* name; int channels; D3DXIMAGE_FILEFORMAT kind; D3DFORMAT level_format, info_format; };
+  const Case cases[] = {
+      {"png rgba", 4, D3DXIFF_PNG, D3DFMT_A8R8G8B8, D3DFMT_A8R8G8B8},
+      {"png rgb", 3, D3DXIFF_PNG, D3DFMT_X8R8G8B8, D3DFMT_R8G8B8},
+      {"png grey", 1, D3DXIFF_PNG, D3DFMT_L8, D3DFMT_L8},
+      {"png grey+alpha", 2, D3DXIFF_PNG, D3DFMT_A8L8, D3DFMT_A8L8},
+      {"bmp rgb", 3, D3DXIFF_BMP, D3DFMT_X8R8G8B8, D3DFMT_R8G8B8},
+      {"tga rgba", 4, D3DXIFF_TGA, D3DFMT_A8R8G8B8, D3DFMT_A8R8G8B8},
+  };
+  for (const Case& c : cases) {
+    const std::vector<uint8_t> src = pixels(c.channels);
+    std::vector<uint8_t> file;
+    int ok = 0;
+    if (c.kind == D3DXIFF_PNG) ok = stbi_write_png_to_func(append, &file, 3, 2, c.channels, src.data(), 0);
+    if (c.kind == D3DXIFF_BMP) ok = stbi_write_bmp_to_func(append, &file, 3, 2, c.channels, src.data());
+    if (c.kind == D3DXIFF_TGA) ok = stbi_write_tga_to_func(append, &file, 3, 2, c.channels, src.data());
+    ASSERT_TRUE(ok) << c.name;
+    Image image;
+    ASSERT_EQ(DecodeImageFile(file.data(), file.size(), false, &image), D3D_OK) << c.name;
+    EXPECT_EQ(image.info.ImageFileFormat, c.kind) << c.name;
+    EXPECT_EQ(image.info.Format, c.info_format) << c.name;
+    EXPECT_EQ(image.format, c.level_format) << c.name;
+    EXPECT_EQ(image.info.Width, 3u);
+    EXPECT_EQ(image.info.Height, 2u);
+    EXPECT_EQ(image.info.MipLevels, 1u);
+    ASSERT_EQ(image.levels.size(), 1u);
+    ArgbImage argb;
+    ASSERT_TRUE(LevelToArgb(image.format, image.levels[0], &argb));
+    for (int i = 0; i < 6; ++i) {
+      const uint8_t* p = src.data() + i * c.channels;
+      uint32_t expected;
+      if (c.channels == 1) expected = 0xFF000000u | p[0] * 0x010101u;
+      else if (c.channels == 2) expected = uint32_t(p[1]) << 24 | p[0] * 0x010101u;
+      else expected = (c.channels == 4 ? uint32_t(p[3]) << 24 : 0xFF000000u) | p[0] << 16 | p[1] << 8 | p[2];
+      EXPECT_EQ(argb.texels[i], expected) << c.name << " texel " << i << std::hex << " got " << argb.texels[i];
+    }
+  }
+}
+
+TEST(ImageFile, JpegDecodesCloseToItsSource) {
+  std::vector<uint8_t> src(16 * 16 * 3, 0);
+  for (int i = 0; i < 16 * 16; ++i) src[3 * i] = 200;  // flat red
+  std::vector<uint8_t> file;
+  ASSERT_TRUE(stbi_write_jpg_to_func(append, &file, 16, 16, 3, src.data(), 95));
+  Image image;
+  ASSERT_EQ(DecodeImageFile(file.data(), file.size(), false, &image), D3D_OK);
+  EXPECT_EQ(image.info.ImageFileFormat, D3DXIFF_JPG);
+  ArgbImage argb;
+  ASSERT_TRUE(LevelToArgb(image.format, image.levels[0], &argb));
+  const uint32_t c = argb.texels[8 * 16 + 8];
+  EXPECT_NEAR(int((c >> 16) & 0xFF), 200, 6);
+  EXPECT_NEAR(int((c >> 8) & 0xFF), 0, 6);
+}
+
+TEST(ImageFile, BrokenFilesAreInvalidData) {
+  const std::vector<uint8_t> src = pixels(4);
+  std::vector<uint8_t> png;
+  ASSERT_TRUE(stbi_write_png_to_func(append, &png, 3, 2, 4, src.data(), 0));
+  Image image;
+  for (size_t size : {size_t(1), size_t(8), size_t(30), png.size() / 2, png.size() - 13}) {
+    const std::vector<uint8_t> prefix(png.begin(), png.begin() + size);
+    EXPECT_EQ(DecodeImageFile(prefix.data(), prefix.size(), false, &image), D3DXERR_INVALIDDATA) << size;
+  }
+  const uint8_t noise[] = {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'};
+  EXPECT_EQ(DecodeImageFile(noise, sizeof noise, false, &image), D3DXERR_INVALIDDATA);
+  EXPECT_EQ(DecodeImageFile(nullptr, 0, false, &image), D3DXERR_INVALIDDATA);
+  // A PNG header claiming 100000 x 100000 is refused before anything is allocated.
+  std::vector<uint8_t> huge = png;
+  const uint8_t big[4] = {0x00, 0x01, 0x86, 0xA0};
+  std::copy(big, big + 4, huge.begin() + 16);
+  std::copy(big, big + 4, huge.begin() + 20);
+  EXPECT_EQ(DecodeImageFile(huge.data(), huge.size(), true, &image), D3DXERR_INVALIDDATA);
+}
+
+}  // namespace

@@ -1,0 +1,304 @@
+// Texture creation and file loading on the real software device, headless: sizes, levels
+// and formats chosen, texels uploaded (as stored, converted, or filtered), error codes.
+#include "dds_builder.h"
+#include "texture/pixels.h"
+
+#include <gtest/gtest.h>
+
+#include <d3dx9.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+LRESULT CALLBACK TestWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProcA(hwnd, msg, wp, lp); }
+
+class TextureDeviceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = TestWindowProc;
+    wc.lpszClassName = "TextureDeviceTest";
+    RegisterClassExA(&wc);  // fails harmlessly when a previous test registered it
+    hwnd_ = CreateWindowExA(0, "TextureDeviceTest", "texture", WS_OVERLAPPEDWINDOW, 0, 0, 64, 64, nullptr, nullptr,
+                            nullptr, nullptr);
+    ASSERT_TRUE(hwnd_);
+    d3d_ = Direct3DCreate9(D3D_SDK_VERSION);
+    ASSERT_TRUE(d3d_);
+    D3DPRESENT_PARAMETERS params{};
+    params.BackBufferWidth = 32;
+    params.BackBufferHeight = 32;
+    params.BackBufferFormat = D3DFMT_X8R8G8B8;
+    params.BackBufferCount = 1;
+    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    params.hDeviceWindow = hwnd_;
+    params.Windowed = TRUE;
+    ASSERT_EQ(d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, hwnd_, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
+                                 &params, &device_),
+              D3D_OK);
+  }
+
+  void TearDown() override {
+    if (texture_) texture_->Release();
+    if (device_) device_->Release();
+    if (d3d_) d3d_->Release();
+    if (hwnd_) DestroyWindow(hwnd_);
+  }
+
+  HRESULT Load(const std::vector<uint8_t>& file) {
+    return D3DXCreateTextureFromFileInMemory(device_, file.data(), UINT(file.size()), &texture_);
+  }
+
+  D3DSURFACE_DESC Desc(UINT level) {
+    D3DSURFACE_DESC desc{};
+    EXPECT_EQ(texture_->GetLevelDesc(level, &desc), D3D_OK);
+    return desc;
+  }
+
+  // The bytes of one level, rows packed.
+  std::vector<uint8_t> Bytes(UINT level, UINT row_bytes, UINT rows) {
+    D3DLOCKED_RECT locked{};
+    EXPECT_EQ(texture_->LockRect(level, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    std::vector<uint8_t> out;
+    for (UINT y = 0; y < rows; ++y) {
+      const uint8_t* row = static_cast<const uint8_t*>(locked.pBits) + size_t(y) * locked.Pitch;
+      out.insert(out.end(), row, row + row_bytes);
+    }
+    texture_->UnlockRect(level);
+    return out;
+  }
+
+  // 32-bit texels of one level.
+  std::vector<uint32_t> Texels(UINT level) {
+    const D3DSURFACE_DESC desc = Desc(level);
+    const std::vector<uint8_t> bytes = Bytes(level, desc.Width * 4, desc.Height);
+    std::vector<uint32_t> out(bytes.size() / 4);
+    std::memcpy(out.data(), bytes.data(), bytes.size());
+    return out;
+  }
+
+  HWND hwnd_ = nullptr;
+  IDirect3D9* d3d_ = nullptr;
+  IDirect3DDevice9* device_ = nullptr;
+  IDirect3DTexture9* texture_ = nullptr;
+};
+
+TEST_F(TextureDeviceTest, CreateTextureFitsTheRequest) {
+  struct Case {
+    const char* name;
+    UINT w, h, levels;
+    D3DFORMAT format;
+    UINT want_w, want_h, want_levels;
+    D3DFORMAT want_format;
+  };
+  const Case cases[] = {
+      {"the demo's null texture", 2, 2, 0, D3DFMT_X8R8G8B8, 2, 2, 2, D3DFMT_X8R8G8B8},
+      {"D3DX_DEFAULT levels", 16, 4, D3DX_DEFAULT, D3DFMT_A8R8G8B8, 16, 4, 5, D3DFMT_A8R8G8B8},
+      {"levels clamp to the chain", 4, 4, 10, D3DFMT_A8R8G8B8, 4, 4, 3, D3DFMT_A8R8G8B8},
+      {"zero size is 1", 0, 0, 1, D3DFMT_A8R8G8B8, 1, 1, 1, D3DFMT_A8R8G8B8},
+      {"both sizes default to 256", D3DX_DEFAULT, D3DX_DEFAULT, 1, D3DFMT_X8R8G8B8, 256, 256, 1, D3DFMT_X8R8G8B8},
+      {"one default size takes the other", D3DX_DEFAULT, 32, 1, D3DFMT_X8R8G8B8, 32, 32, 1, D3DFMT_X8R8G8B8},
+      {"DXT sizes round to whole blocks", 6, 3, 1, D3DFMT_DXT1, 8, 4, 1, D3DFMT_DXT1},
+      {"unknown format is A8R8G8B8", 4, 4, 1, D3DFMT_UNKNOWN, 4, 4, 1, D3DFMT_A8R8G8B8},
+  };
+  for (const Case& c : cases) {
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(D3DXCreateTexture(device_, c.w, c.h, c.levels, 0, c.format, D3DPOOL_MANAGED, &texture), D3D_OK)
+        << c.name;
+    D3DSURFACE_DESC desc{};
+    texture->GetLevelDesc(0, &desc);
+    EXPECT_EQ(desc.Width, c.want_w) << c.name;
+    EXPECT_EQ(desc.Height, c.want_h) << c.name;
+    EXPECT_EQ(desc.Format, c.want_format) << c.name;
+    EXPECT_EQ(desc.Pool, D3DPOOL_MANAGED) << c.name;
+    EXPECT_EQ(texture->GetLevelCount(), c.want_levels) << c.name;
+    texture->Release();
+  }
+  EXPECT_EQ(D3DXCreateTexture(nullptr, 2, 2, 0, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &texture_), D3DERR_INVALIDCALL);
+  EXPECT_EQ(D3DXCreateTexture(device_, 2, 2, 0, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, nullptr), D3DERR_INVALIDCALL);
+}
+
+TEST_F(TextureDeviceTest, NewTexturesAreZero) {
+  ASSERT_EQ(D3DXCreateTexture(device_, 4, 2, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture_), D3D_OK);
+  for (UINT level = 0; level < texture_->GetLevelCount(); ++level) {
+    for (uint32_t texel : Texels(level)) EXPECT_EQ(texel, 0u) << "level " << level;
+  }
+}
+
+TEST_F(TextureDeviceTest, DdsWithoutMipsGetsABoxFilteredChain) {
+  DdsBuilder dds;  // 4x2 A8R8G8B8: left half 0x00..., right half 0xFF...
+  dds.width = 4;
+  dds.height = 2;
+  dds.masks(0x41, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000);
+  const uint32_t texels[8] = {0x00000000, 0x40404040, 0xFFFFFFFF, 0xFF0000FF,
+                              0x80808080, 0x40404040, 0xFFFFFFFF, 0xFF0000FF};
+  dds.payload.resize(sizeof texels);
+  std::memcpy(dds.payload.data(), texels, sizeof texels);
+  ASSERT_EQ(Load(dds.bytes()), D3D_OK);
+  EXPECT_EQ(Desc(0).Format, D3DFMT_A8R8G8B8);
+  EXPECT_EQ(Desc(0).Pool, D3DPOOL_MANAGED);
+  ASSERT_EQ(texture_->GetLevelCount(), 3u);
+  EXPECT_EQ(Texels(0), std::vector<uint32_t>(texels, texels + 8));
+  EXPECT_EQ(Texels(1), (std::vector<uint32_t>{0x40404040, 0xFF8080FF}));
+  EXPECT_EQ(Texels(2), (std::vector<uint32_t>{0xA06060A0}));
+}
+
+TEST_F(TextureDeviceTest, StoredLevelsAreKeptAndFormatsAsTheFile) {
+  // 4x4 DXT1 with its 3 levels: passed through byte for byte.
+  DdsBuilder dxt;
+  dxt.fourcc_format(fourcc('D', 'X', 'T', '1')).mips(3);
+  for (int i = 0; i < 24; ++i) dxt.payload.push_back(uint8_t(i * 7 + 1));
+  ASSERT_EQ(Load(dxt.bytes()), D3D_OK);
+  EXPECT_EQ(Desc(0).Format, D3DFMT_DXT1);
+  ASSERT_EQ(texture_->GetLevelCount(), 3u);
+  for (UINT level = 0; level < 3; ++level) {
+    const auto stored = dxt.payload.begin() + 8 * level;
+    EXPECT_EQ(Bytes(level, 8, 1), std::vector<uint8_t>(stored, stored + 8)) << "level " << level;
+  }
+  texture_->Release();
+  texture_ = nullptr;
+
+  // 2x1 R8G8B8 becomes X8R8G8B8.
+  DdsBuilder rgb;
+  rgb.width = 2;
+  rgb.height = 1;
+  rgb.masks(0x40, 24, 0xFF0000, 0xFF00, 0xFF, 0);
+  rgb.payload = {0x33, 0x22, 0x11, 0xFF, 0x00, 0x80};
+  ASSERT_EQ(Load(rgb.bytes()), D3D_OK);
+  EXPECT_EQ(Desc(0).Format, D3DFMT_X8R8G8B8);
+  EXPECT_EQ(Texels(0)[0] & 0xFFFFFF, 0x112233u);
+  EXPECT_EQ(Texels(0)[1] & 0xFFFFFF, 0x8000FFu);
+  texture_->Release();
+  texture_ = nullptr;
+
+  // R5G6B5 stays R5G6B5, with its generated levels in the same format.
+  DdsBuilder r565;
+  r565.width = 2;
+  r565.height = 2;
+  r565.masks(0x40, 16, 0xF800, 0x07E0, 0x1F, 0);
+  r565.payload = {0x00, 0xF8, 0x00, 0xF8, 0x00, 0xF8, 0x00, 0xF8};
+  ASSERT_EQ(Load(r565.bytes()), D3D_OK);
+  EXPECT_EQ(Desc(1).Format, D3DFMT_R5G6B5);
+  EXPECT_EQ(Bytes(1, 2, 1), (std::vector<uint8_t>{0x00, 0xF8}));
+}
+
+TEST_F(TextureDeviceTest, DxtWithoutItsMipsGetsEncodedLevels) {
+  // One 8x4 DXT1 level, red on the left block, green on the right; the chain is made in DXT1.
+  DdsBuilder dxt;
+  dxt.width = 8;
+  dxt.fourcc_format(fourcc('D', 'X', 'T', '1'));
+  dxt.payload = {0x00, 0xF8, 0x00, 0x00, 0, 0, 0, 0, 0xE0, 0x07, 0x00, 0x00, 0, 0, 0, 0};
+  ASSERT_EQ(Load(dxt.bytes()), D3D_OK);
+  EXPECT_EQ(Desc(0).Format, D3DFMT_DXT1);
+  ASSERT_EQ(texture_->GetLevelCount(), 4u);
+  EXPECT_EQ(Bytes(0, 16, 1), dxt.payload) << "the stored level is kept as it is";
+  // Level 1 (4x2, one block): left half red, right half green, within DXT precision.
+  const std::vector<uint8_t> block = Bytes(1, 8, 1);
+  uint32_t level1[16];
+  d3dx9::texture::DecodeBlock(D3DFMT_DXT1, block.data(), level1);
+  EXPECT_EQ(level1[0], 0xFFFF0000u) << std::hex << level1[0];
+  EXPECT_EQ(level1[3], 0xFF00FF00u) << std::hex << level1[3];
+}
+
+TEST_F(TextureDeviceTest, OtherSizesRoundUpToPowersOfTwo) {
+  DdsBuilder dds;  // 3x1: black, grey, white
+  dds.width = 3;
+  dds.height = 1;
+  dds.payload = {0, 0, 0, 0, 0x80, 0x80, 0x80, 0, 0xFF, 0xFF, 0xFF, 0};
+  D3DXIMAGE_INFO info{};
+  const std::vector<uint8_t> file = dds.bytes();
+  ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(device_, file.data(), UINT(file.size()), D3DX_DEFAULT, D3DX_DEFAULT,
+                                                D3DX_DEFAULT, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_FILTER_POINT,
+                                                D3DX_DEFAULT, 0, &info, nullptr, &texture_),
+            D3D_OK);
+  EXPECT_EQ(info.Width, 3u);
+  EXPECT_EQ(info.ImageFileFormat, D3DXIFF_DDS);
+  EXPECT_EQ(Desc(0).Width, 4u);
+  EXPECT_EQ(Desc(0).Height, 1u);
+  EXPECT_EQ(texture_->GetLevelCount(), 3u);
+  const std::vector<uint32_t> top = Texels(0);
+  EXPECT_EQ(top.front() & 0xFFFFFF, 0u);
+  EXPECT_EQ(top.back() & 0xFFFFFF, 0xFFFFFFu);
+  texture_->Release();
+  texture_ = nullptr;
+
+  // D3DX_DEFAULT_NONPOW2 keeps the size; D3DX_FROM_FILE keeps the stored level count.
+  ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(device_, file.data(), UINT(file.size()), D3DX_DEFAULT_NONPOW2,
+                                                D3DX_DEFAULT_NONPOW2, D3DX_FROM_FILE, 0, D3DFMT_UNKNOWN,
+                                                D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr,
+                                                &texture_),
+            D3D_OK);
+  EXPECT_EQ(Desc(0).Width, 3u);
+  EXPECT_EQ(texture_->GetLevelCount(), 1u);
+}
+
+TEST_F(TextureDeviceTest, BrokenFilesFailWithoutATexture) {
+  DdsBuilder good;
+  good.payload.assign(64, 0);
+  const std::vector<uint8_t> file = good.bytes();
+  const std::vector<uint8_t> truncated(file.begin(), file.end() - 1);
+  texture_ = reinterpret_cast<IDirect3DTexture9*>(uintptr_t(1));  // must be cleared
+  EXPECT_EQ(Load(truncated), D3DXERR_INVALIDDATA);
+  EXPECT_EQ(texture_, nullptr);
+  DdsBuilder unknown;
+  unknown.fourcc_format(fourcc('A', 'T', 'I', '1'));
+  unknown.payload.assign(64, 0);
+  EXPECT_EQ(Load(unknown.bytes()), D3DERR_NOTAVAILABLE);
+  EXPECT_EQ(D3DXCreateTextureFromFileA(device_, "/nonexistent/color_map.dds", &texture_), D3DXERR_INVALIDDATA);
+  EXPECT_EQ(texture_, nullptr);
+  EXPECT_EQ(D3DXCreateTextureFromFileA(device_, nullptr, &texture_), D3DERR_INVALIDCALL);
+  EXPECT_EQ(D3DXCreateTextureFromFileInMemory(device_, file.data(), 0, &texture_), D3DERR_INVALIDCALL);
+  D3DXIMAGE_INFO info{};
+  EXPECT_EQ(D3DXGetImageInfoFromFileA("/nonexistent/color_map.dds", &info), D3DXERR_INVALIDDATA);
+  EXPECT_EQ(D3DXGetImageInfoFromFileInMemory(truncated.data(), UINT(truncated.size()), &info), D3DXERR_INVALIDDATA);
+}
+
+TEST_F(TextureDeviceTest, FilterTextureRebuildsTheLevelsBelow) {
+  ASSERT_EQ(D3DXCreateTexture(device_, 2, 2, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture_), D3D_OK);
+  D3DLOCKED_RECT locked{};
+  ASSERT_EQ(texture_->LockRect(0, &locked, nullptr, 0), D3D_OK);
+  for (int y = 0; y < 2; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch);
+    row[0] = 0xFF000000;
+    row[1] = 0xFFFFFFFF;
+  }
+  texture_->UnlockRect(0);
+  ASSERT_EQ(D3DXFilterTexture(texture_, nullptr, 0, D3DX_FILTER_BOX), D3D_OK);
+  EXPECT_EQ(Texels(1), std::vector<uint32_t>{0xFF808080});
+  EXPECT_EQ(D3DXFilterTexture(texture_, nullptr, 5, D3DX_FILTER_BOX), D3DERR_INVALIDCALL);
+  EXPECT_EQ(D3DXFilterTexture(nullptr, nullptr, 0, D3DX_FILTER_BOX), D3DERR_INVALIDCALL);
+}
+
+// The demo's colour map, loaded as the demo loads it.
+TEST_F(TextureDeviceTest, ColourMapLoadsWithItsStoredChain) {
+  const std::string path = std::string(LUMAVEIL_CONTENT_DIR) + "/color_map.dds";
+  D3DXIMAGE_INFO info{};
+  ASSERT_EQ(D3DXGetImageInfoFromFileA(path.c_str(), &info), D3D_OK);
+  EXPECT_EQ(info.Width, 256u);
+  EXPECT_EQ(info.Height, 256u);
+  EXPECT_EQ(info.MipLevels, 9u);
+  EXPECT_EQ(info.Format, D3DFMT_X8R8G8B8);
+  EXPECT_EQ(info.ResourceType, D3DRTYPE_TEXTURE);
+  ASSERT_EQ(D3DXCreateTextureFromFileA(device_, path.c_str(), &texture_), D3D_OK);
+  EXPECT_EQ(texture_->GetLevelCount(), 9u);
+  EXPECT_EQ(Desc(0).Format, D3DFMT_X8R8G8B8);
+  EXPECT_EQ(Desc(0).Pool, D3DPOOL_MANAGED);
+  EXPECT_EQ(Desc(8).Width, 1u);
+}
+
+// Runs in its own process with LUMAVEIL_FAIL naming both calls (see CMakeLists.txt).
+TEST_F(TextureDeviceTest, FailsWhenLumaveilFailNamesIt) {
+  const char* fail = std::getenv("LUMAVEIL_FAIL");
+  if (!fail || !std::strstr(fail, "D3DXCreateTextureFromFileA")) GTEST_SKIP() << "needs LUMAVEIL_FAIL";
+  const std::string path = std::string(LUMAVEIL_CONTENT_DIR) + "/color_map.dds";
+  EXPECT_TRUE(FAILED(D3DXCreateTextureFromFileA(device_, path.c_str(), &texture_)));
+  EXPECT_EQ(texture_, nullptr);
+  EXPECT_TRUE(FAILED(D3DXCreateTexture(device_, 2, 2, 0, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &texture_)));
+  EXPECT_EQ(texture_, nullptr);
+}
+
+}  // namespace
