@@ -74,6 +74,16 @@ pixel() {
   convert "$E2E_TMP/shot.png" -format "%[fx:int(255*p{$1,$2}.r)],%[fx:int(255*p{$1,$2}.g)],%[fx:int(255*p{$1,$2}.b)]" info:
 }
 
+# wait_pixel X Y R,G,B: waits up to 10 s for the screen to show that colour at (X, Y).
+wait_pixel() {
+  local tries=0 colour
+  until colour="$(pixel "$1" "$2")" && [ "$colour" = "$3" ]; do
+    tries=$((tries + 1))
+    [ $tries -gt 50 ] && fail "($1,$2) is $colour, expected $3"
+    sleep 0.2
+  done
+}
+
 # cpu_ticks PID: user + system clock ticks the process has used.
 cpu_ticks() {
   awk '{print $14 + $15}' "/proc/$1/stat"

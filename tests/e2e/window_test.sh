@@ -23,8 +23,7 @@ case "$1" in
     start_demo
     wait_window
     # The bottom-right corner of the client area: neither the cube nor the overlay.
-    colour="$(pixel 1019 571)"
-    [ "$colour" = "100,149,237" ] || fail "background is $colour, expected cornflower blue"
+    wait_pixel 1019 571 100,149,237
     xdotool key --window "$WID" Escape
     wait_exit 0
     ;;
@@ -35,11 +34,19 @@ case "$1" in
     xdotool windowactivate --sync "$WID" key Escape
     wait_exit 0
     ;;
-  close)
+  alt_f4)
     start_screen 1366x768
     start_demo
     wait_window
     xdotool windowactivate --sync "$WID" key alt+F4
+    wait_exit 0
+    ;;
+  close_button)
+    start_screen 1366x768
+    start_demo
+    wait_window
+    # openbox draws the close button at the right end of the 20-pixel title bar.
+    xdotool mousemove 1013 181 click 1
     wait_exit 0
     ;;
   inactive)
