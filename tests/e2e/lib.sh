@@ -88,3 +88,27 @@ wait_pixel() {
 cpu_ticks() {
   awk '{print $14 + $15}' "/proc/$1/stat"
 }
+
+# cube_fraction X Y W H: the share of the rectangle's pixels that are not background.
+cube_fraction() {
+  import -window root "$E2E_TMP/shot.png"
+  convert "$E2E_TMP/shot.png" -crop "${3}x${4}+${1}+${2}" +repage -fill black -opaque "rgb(100,149,237)" \
+    -fill white +opaque black -format "%[fx:mean]" info:
+}
+
+# cube_centre_x X Y W H: the mean column of the non-background pixels, relative to X.
+cube_centre_x() {
+  import -window root "$E2E_TMP/shot.png"
+  convert "$E2E_TMP/shot.png" -crop "${3}x${4}+${1}+${2}" +repage -fill black -opaque "rgb(100,149,237)" \
+    -fill white +opaque black -colorspace gray txt:- |
+    awk -F'[,:]' '/#FFFFFF/ {sum += $1; n++} END {printf "%d\n", n ? sum / n : -1}'
+}
+
+# frame_hash: a digest of the whole screen, to tell frames apart.
+frame_hash() {
+  import -window root "$E2E_TMP/shot.png"
+  convert "$E2E_TMP/shot.png" rgb:- | md5sum | cut -c1-16
+}
+
+# greater A B: A > B for decimal numbers.
+greater() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
