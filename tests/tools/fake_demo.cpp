@@ -7,13 +7,15 @@
 //   pipeline and, in the programmable one, the number after "fake-offset" in
 //   vertex_lighting.fx; plus an "overlay" block at (4,2) that differs between the pipelines.
 // Its behaviour comes from the word in ./fake.cfg (working directory): ok (default), crash,
-// hang, fail (exit 1 after the frames), half (only every other shot), silent (no frame).
-#include <csignal>
+// hang, fail (exit 1 after the frames), half (only every other shot), silent (no frame),
+// garbage (shots that are not PNG files).
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -49,9 +51,15 @@ int main() {
   std::string behaviour = ReadWord("fake.cfg", nullptr);
   std::string offset_word = ReadWord("vertex_lighting.fx", "fake-offset");
   int offset = offset_word.empty() ? 0 : std::atoi(offset_word.c_str());
-  if (behaviour == "crash") std::raise(SIGSEGV);
-  if (behaviour == "hang")
+  if (behaviour == "crash") {
+    rlimit no_core = {0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    std::abort();  // a signal that sanitizers leave alone
+  }
+  if (behaviour == "hang") {
+    std::ofstream("fake.pid") << getpid();
     while (true) std::this_thread::sleep_for(std::chrono::seconds(1));
+  }
 
   std::ifstream script(script_path);
   int light = 0, shot_count = 0;
@@ -71,6 +79,10 @@ int main() {
       std::string path;
       std::getline(words >> std::ws, path);
       if (behaviour == "silent" || (behaviour == "half" && shot_count++ % 2)) continue;
+      if (behaviour == "garbage") {
+        std::ofstream(path) << "\x89PNG but not really";
+        continue;
+      }
       Image image(683, 384, {100, 149, 237});
       lumaveil::compare::FillRect(&image, 300, 150, 100, 100,
                                   {uint8_t(40 + 40 * light), uint8_t(texture ? 200 : 100), uint8_t(60 + (fixed ? 0 : offset))});

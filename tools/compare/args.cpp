@@ -50,7 +50,8 @@ const char* Usage() {
          "  --timeout S      seconds one demo run may take before it is killed (default 30)\n"
          "  --help           this text\n"
          "Exit codes: 0 within the limits, 1 a case exceeds them, 2 bad arguments,\n"
-         "3 a demo run or an image failed, 4 the demo cannot start (missing or no frame at all).\n";
+         "3 a demo run or an image failed, 4 the demo cannot start (missing or no frame at all),\n"
+         "130 interrupted (SIGINT or SIGTERM; the demo is stopped too).\n";
 }
 
 ArgsResult ParseArgs(const std::vector<std::string>& args, const Defaults& defaults) {

@@ -20,9 +20,10 @@ struct Rect {
 
 // The demo clears to cornflower blue.
 constexpr Rgb kBackground = {100, 149, 237};
-// The status overlay: 7 lines of 13 px bold text from (4, 2), the widest about 200 px; the
-// rectangle has a margin so anti-aliased glyph edges and wider numbers stay inside it.
-constexpr Rect kOverlay = {0, 0, 256, 116};
+// The status overlay: 7 lines of 13 px bold text from (4, 2); measured, the text covers
+// x 4..186 and y 2..106. The margin keeps wider numbers (a 16x multisample count, a large
+// frame rate) and anti-aliased glyph edges inside the rectangle.
+constexpr Rect kOverlay = {0, 0, 208, 112};
 
 struct ChannelStats {
   double mean = 0;  // mean absolute difference

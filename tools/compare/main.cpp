@@ -24,6 +24,7 @@ constexpr int kExitLimits = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitFailed = 3;
 constexpr int kExitCannotStart = 4;
+constexpr int kExitInterrupted = 130;
 
 std::string ToolDir() {
   std::error_code ec;
@@ -106,6 +107,7 @@ int Run(const Options& o) {
       threads.emplace_back([&, r] { results[size_t(r)] = RunDemo(requests[size_t(r)]); });
     for (std::thread& t : threads) t.join();
   }
+  if (Interrupted()) return Fail(kExitInterrupted, "interrupted");
   int run_exit = 0;
   for (const RunResult& result : results) {
     if (result.failure == RunFailure::None) continue;
@@ -119,7 +121,8 @@ int Run(const Options& o) {
   std::vector<CaseResult> cases;
   std::vector<CasePictures> pictures;
   std::string error;
-  for (const Pair& pair : PairsFor(o.mode)) {
+  for (Pair pair : PairsFor(o.mode)) {
+    if (o.mode == Mode::Effect) pair.b_label = fs::path(o.effect).filename().string();
     const Image& a = results[size_t(pair.a.run)].frames[pair.a.state];
     const Image& b = results[size_t(pair.b.run)].frames[pair.b.state];
     CaseResult c;
@@ -162,5 +165,6 @@ int main(int argc, char** argv) {
     std::fputs(Usage(), stdout);
     return 0;
   }
+  CatchInterrupts();
   return Run(parsed.options);
 }

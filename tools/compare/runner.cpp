@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +23,10 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kFrameMs = 16;
+
+volatile sig_atomic_t g_interrupted = 0;
+
+void OnInterrupt(int) { g_interrupted = 1; }
 constexpr int kLogTailLines = 8;
 
 bool DropFromChildEnvironment(const char* entry) {
@@ -69,9 +74,9 @@ RunResult RunDemo(const RunRequest& request) {
     result.frames.clear();
     return result;
   };
-  if (access(request.demo.c_str(), X_OK) != 0)
-    return fail(RunFailure::CannotStart, request.demo + ": not an executable file (" + std::strerror(errno) + ")");
   std::error_code ec;
+  if (!fs::is_regular_file(request.demo, ec) || access(request.demo.c_str(), X_OK) != 0)
+    return fail(RunFailure::CannotStart, request.demo + ": not an executable file");
   if (!fs::is_directory(request.content_dir, ec))
     return fail(RunFailure::Failed, request.content_dir + ": the content folder does not exist");
 
@@ -88,7 +93,8 @@ RunResult RunDemo(const RunRequest& request) {
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
-  std::string demo = request.demo;
+  // Absolute, because the child changes its working directory before it executes the demo.
+  std::string demo = fs::absolute(request.demo, ec).string();
   char* argv[] = {demo.data(), nullptr};
   int log_fd = open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   int null_fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
@@ -98,39 +104,47 @@ RunResult RunDemo(const RunRequest& request) {
     return fail(RunFailure::Failed, log_path + ": cannot create the demo's log");
   }
 
+  const pid_t parent = getpid();
   pid_t pid = fork();
   if (pid == 0) {
-    setpgid(0, 0);  // its own group, so the watchdog also ends anything it starts
-    if (chdir(request.content_dir.c_str()) != 0) _exit(126);
+    // Stays in our process group so Ctrl+C reaches it too; dies with us if we are killed.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(125);
     dup2(null_fd, 0);
     dup2(log_fd, 1);
     dup2(log_fd, 2);
+    auto die = [](const char* message, size_t size, int code) {
+      ssize_t ignored = write(2, message, size);
+      (void)ignored;
+      _exit(code);
+    };
+    static const char kNoChdir[] = "lumaveil-compare: cannot enter the content folder\n";
+    static const char kNoExec[] = "lumaveil-compare: cannot execute the demo\n";
+    if (chdir(request.content_dir.c_str()) != 0) die(kNoChdir, sizeof kNoChdir - 1, 126);
     execve(argv[0], argv, envp.data());
-    const char message[] = "lumaveil-compare: execve failed\n";
-    ssize_t ignored = write(2, message, sizeof message - 1);
-    (void)ignored;
-    _exit(127);
+    die(kNoExec, sizeof kNoExec - 1, 127);
   }
   close(log_fd);
   close(null_fd);
   if (pid < 0) return fail(RunFailure::Failed, std::string("cannot start the demo: fork failed (") + std::strerror(errno) + ")");
-  setpgid(pid, pid);  // also from this side, so the group exists before any kill
 
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(request.timeout_s);
   int status = 0;
   bool timed_out = false;
+  bool interrupted = false;
   while (true) {
     pid_t done = waitpid(pid, &status, WNOHANG);
     if (done == pid) break;
     if (done < 0 && errno != EINTR) {
-      status = 0;
-      break;
+      std::string why = std::strerror(errno);
+      kill(pid, SIGKILL);
+      return fail(RunFailure::Failed, request.demo + ": lost track of the demo's process (" + why + ")");
     }
-    if (std::chrono::steady_clock::now() >= deadline) {
-      kill(-pid, SIGKILL);
+    interrupted = g_interrupted != 0;
+    if (interrupted || std::chrono::steady_clock::now() >= deadline) {
       kill(pid, SIGKILL);
       waitpid(pid, &status, 0);
-      timed_out = true;
+      timed_out = !interrupted;
       break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -140,6 +154,7 @@ RunResult RunDemo(const RunRequest& request) {
   for (const std::string& shot : request.shots)
     if (fs::exists(shot, ec)) ++present;
   std::string what = request.demo + " (in " + request.content_dir + ") ";
+  if (interrupted) return fail(RunFailure::Failed, what + "was stopped: lumaveil-compare was interrupted");
   RunFailure why = present == 0 ? RunFailure::CannotStart : RunFailure::Failed;
   if (timed_out)
     return fail(why, what + "did not finish within " + std::to_string(request.timeout_s) + " s and was killed; " +
@@ -160,6 +175,16 @@ RunResult RunDemo(const RunRequest& request) {
   }
   return result;
 }
+
+void CatchInterrupts() {
+  struct sigaction action = {};
+  action.sa_handler = OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+bool Interrupted() { return g_interrupted != 0; }
 
 bool PrepareContent(const std::string& src, const std::string& effect, const std::string& dst, std::string* error) {
   std::error_code ec;
@@ -183,7 +208,8 @@ bool PrepareContent(const std::string& src, const std::string& effect, const std
 TempDir::TempDir() {
   std::error_code ec;
   std::string base = fs::temp_directory_path(ec).string();
-  if (ec) base = "/tmp";
+  // Shot paths go into the input script, where '#' starts a comment and a line break ends a line.
+  if (ec || base.find_first_of("#\n") != std::string::npos) base = "/tmp";
   std::string pattern = base + "/lumaveil-compare-XXXXXX";
   if (mkdtemp(pattern.data())) path_ = pattern;
 }

@@ -4,7 +4,7 @@
 // any LUMAVEIL_* variable (so SDL's offscreen driver and the default virtual screen are used),
 // plus LUMAVEIL_FRAME_MS=16 and LUMAVEIL_SCRIPT. It runs with the content folder as working
 // directory, stdout and stderr going to a log in the run's folder, and is killed after the
-// timeout.
+// timeout or when the tool itself dies.
 #pragma once
 
 #include <string>
@@ -26,7 +26,7 @@ struct RunRequest {
 enum class RunFailure {
   None,
   CannotStart,  // missing executable, or not a single frame came out
-  Failed,       // crashed, timed out, exited non-zero, or left a frame out
+  Failed,       // crashed, timed out, exited non-zero, left a frame out, or was interrupted
 };
 
 struct RunResult {
@@ -36,6 +36,12 @@ struct RunResult {
 };
 
 RunResult RunDemo(const RunRequest& request);
+
+// Makes SIGINT and SIGTERM end running demos and fail their runs (so temporary files are
+// removed on the way out) instead of ending the tool on the spot. Interrupted() tells whether
+// one arrived.
+void CatchInterrupts();
+bool Interrupted();
 
 // Copies the content folder `src` to `dst` (created) and puts `effect` in as vertex_lighting.fx.
 bool PrepareContent(const std::string& src, const std::string& effect, const std::string& dst, std::string* error);

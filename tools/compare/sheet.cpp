@@ -19,6 +19,8 @@ constexpr int kMargin = 8;
 constexpr int kBand = kLineHeight + 4;   // a label line with padding
 constexpr int kScaleWidth = 192;         // colour scale, pixels
 constexpr int kScaleHeight = 8;
+constexpr int kSwatchWidth = 12;         // exact-match swatch left of the scale
+constexpr int kScaleTotalWidth = 80 + kSwatchWidth + kScaleWidth + 30;  // label, swatch, bar, "64+"
 
 std::string Figures(const DiffStats& s) {
   char buffer[160];
@@ -28,35 +30,35 @@ std::string Figures(const DiffStats& s) {
   return buffer;
 }
 
-// The heat scale from 0 to kHeatFull with tick labels, drawn with its top-left at (x, y);
-// kBand + kScaleHeight pixels high.
+// The heat scale drawn with its top-left at (x, y), kScaleHeight + kLineHeight pixels high:
+// a swatch for exact matches, then a bar linear in log2(d) from 1 to kHeatFull.
 void DrawScale(Image* image, int x, int y) {
   DrawText(image, x, y, "difference:", kDimInk);
-  int bar_x = x + TextWidth("difference:") + 6;
+  int swatch_x = x + TextWidth("difference:") + 6;
+  FillRect(image, swatch_x, y, kSwatchWidth, kScaleHeight, HeatColour(0));
+  DrawText(image, swatch_x + 3, y + kScaleHeight + 2, "0", kDimInk);
+  int bar_x = swatch_x + kSwatchWidth + 6;
+  const double octaves = std::log2(double(kHeatFull));
   for (int i = 0; i < kScaleWidth; ++i) {
-    // The bar is linear in log2(d): position i shows d = 2^(6 i / width), 0 at the very left.
-    int d = i == 0 ? 0 : int(std::lround(std::pow(2.0, 6.0 * i / kScaleWidth)));
+    int d = int(std::lround(std::pow(2.0, octaves * i / kScaleWidth)));
     FillRect(image, bar_x + i, y, 1, kScaleHeight, HeatColour(d));
   }
-  const int ticks[] = {0, 1, 2, 4, 8, 16, 32};
-  for (int t : ticks) {
-    int log = 0;
-    while ((1 << log) < t) ++log;
-    int pos = t == 0 ? 0 : std::max(1, log * kScaleWidth / 6);
+  for (int t = 1; t < kHeatFull; t *= 2) {
+    int pos = int(std::log2(double(t)) * kScaleWidth / octaves);
     DrawText(image, bar_x + pos, y + kScaleHeight + 2, std::to_string(t), kDimInk);
   }
-  DrawText(image, bar_x + kScaleWidth + 4, y, "64+", kDimInk);
+  DrawText(image, bar_x + kScaleWidth + 4, y, std::to_string(kHeatFull) + "+", kDimInk);
 }
 
 }  // namespace
 
 Image LabelledHeatMap(const CaseResult& c, const Image& heat) {
   int height = kBand + heat.height + kBand + kScaleHeight + 4;
-  Image out(std::max(heat.width, 2 * kMargin + kScaleWidth + 120), height, kPaper);
+  Image out(std::max(heat.width, 2 * kMargin + kScaleTotalWidth), height, kPaper);
   DrawText(&out, 4, 3, c.pair.label + ": " + c.pair.b_label + " vs " + c.pair.a_label, kInk);
   DrawText(&out, 4, heat.height + kBand + 3, Figures(c.stats), kDimInk);
   Blit(&out, heat, 0, kBand);
-  DrawScale(&out, std::max(4, out.width - (TextWidth("difference:") + kScaleWidth + 40)), heat.height + kBand + 3);
+  DrawScale(&out, std::max(4, out.width - kScaleTotalWidth - 4), heat.height + kBand + 3);
   return out;
 }
 
