@@ -14,6 +14,8 @@
 // are taken there with worldViewMatrix / worldViewInverseTransposeMatrix, and the light,
 // which the application gives in world space, is moved there with viewMatrix. The half
 // vector uses the local viewer: H = normalize(normalize(-V) + L), the camera at the origin.
+// Normals are normalised after the transform, as the fixed pipeline does with
+// D3DRS_NORMALIZENORMALS (for a rigid world matrix, as the demo's, both agree either way).
 //
 // All matrices are set with ID3DXEffect::SetMatrix from row-major D3DX matrices used with
 // row vectors, so every transform here is mul(rowVector, matrix).
@@ -60,7 +62,8 @@ Material material;
 
 texture colorMapTexture;
 
-// The same sampling as the fixed-function path sets up on sampler 0.
+// The same sampling as the fixed-function path sets up on sampler 0 (bound there by the
+// passes below).
 sampler2D colorMapSampler = sampler_state
 {
     Texture = <colorMapTexture>;
@@ -124,36 +127,51 @@ LightTerms PointLight(float3 positionView)
     return terms;
 }
 
-// Spot light: a point light times the cone factor. rho is the cosine of the angle between
-// the spot axis and the light-to-vertex direction; the cones compare against half angles:
+// Spot cone factor for the unit vector L from the vertex towards the light. rho is the
+// cosine of the angle between the spot axis and the light-to-vertex direction; the cones
+// compare against half angles:
 //   rho >  cos(theta/2): 1      rho <= cos(phi/2): 0
 //   otherwise:           ((rho - cos(phi/2)) / (cos(theta/2) - cos(phi/2)))^falloff
-LightTerms SpotLight(float3 positionView)
+// A spot light is a point light whose strength is multiplied by this factor.
+float SpotFactor(float3 L)
 {
-    LightTerms terms = PointLight(positionView);
     float3 axisView = normalize(mul(float4(light.dir, 0.0f), viewMatrix).xyz);
-    float rho = dot(-axisView, terms.L);
+    float rho = dot(-axisView, L);
     float cosHalfTheta = cos(0.5f * light.theta);
     float cosHalfPhi = cos(0.5f * light.phi);
     // The ratio saturates to 1 inside the inner cone; the max() keeps pow() away from 0^0
     // and the division away from 0 when both cones are the same.
     float ratio = saturate((rho - cosHalfPhi) / max(cosHalfTheta - cosHalfPhi, 1e-6f));
     float insideOuterCone = (rho > cosHalfPhi) ? 1.0f : 0.0f;
-    terms.strength *= insideOuterCone * pow(max(ratio, 1e-6f), light.falloff);
-    return terms;
+    return insideOuterCone * pow(max(ratio, 1e-6f), light.falloff);
+}
+
+// Camera-space position and unit normal of a vertex.
+struct ViewVertex
+{
+    float3 position;
+    float3 normal;
+};
+
+ViewVertex ToViewSpace(VS_INPUT input)
+{
+    ViewVertex v;
+    v.position = mul(float4(input.position, 1.0f), worldViewMatrix).xyz;
+    v.normal = normalize(mul(float4(input.normal, 0.0f), worldViewInverseTransposeMatrix).xyz);
+    return v;
 }
 
 // Applies the material to one light's terms, adds the global ambient and emissive parts,
 // and clamps as the fixed pipeline does (after the sum).
-VS_OUTPUT Shade(VS_INPUT input, float3 positionView, float3 normalView, LightTerms terms)
+VS_OUTPUT Shade(VS_INPUT input, ViewVertex v, LightTerms terms)
 {
     VS_OUTPUT output;
     output.position = mul(float4(input.position, 1.0f), worldViewProjectionMatrix);
     output.texCoord = input.texCoord;
 
-    float NdotL = dot(normalView, terms.L);
-    float3 H = normalize(normalize(-positionView) + terms.L);
-    float NdotH = dot(normalView, H);
+    float NdotL = dot(v.normal, terms.L);
+    float3 H = normalize(normalize(-v.position) + terms.L);
+    float NdotH = dot(v.normal, H);
 
     float3 ambient = material.ambient.rgb * (globalAmbient.rgb + terms.strength * light.ambient.rgb);
     float3 diffuse = material.diffuse.rgb * light.diffuse.rgb * max(NdotL, 0.0f) * terms.strength;
@@ -166,52 +184,36 @@ VS_OUTPUT Shade(VS_INPUT input, float3 positionView, float3 normalView, LightTer
     return output;
 }
 
-// Camera-space position and unit normal of the vertex.
-void ToViewSpace(VS_INPUT input, out float3 positionView, out float3 normalView)
-{
-    positionView = mul(float4(input.position, 1.0f), worldViewMatrix).xyz;
-    normalView = normalize(mul(float4(input.normal, 0.0f), worldViewInverseTransposeMatrix).xyz);
-}
-
 //-----------------------------------------------------------------------------
 // Vertex shaders, one per light type
 //-----------------------------------------------------------------------------
 
 VS_OUTPUT VS_DirectionalLighting(VS_INPUT input)
 {
-    float3 positionView, normalView;
-    ToViewSpace(input, positionView, normalView);
-    return Shade(input, positionView, normalView, DirectionalLight());
+    ViewVertex v = ToViewSpace(input);
+    return Shade(input, v, DirectionalLight());
 }
 
 VS_OUTPUT VS_PointLighting(VS_INPUT input)
 {
-    float3 positionView, normalView;
-    ToViewSpace(input, positionView, normalView);
-    return Shade(input, positionView, normalView, PointLight(positionView));
+    ViewVertex v = ToViewSpace(input);
+    return Shade(input, v, PointLight(v.position));
 }
 
 VS_OUTPUT VS_SpotLighting(VS_INPUT input)
 {
-    float3 positionView, normalView;
-    ToViewSpace(input, positionView, normalView);
-    return Shade(input, positionView, normalView, SpotLight(positionView));
-}
-
-//-----------------------------------------------------------------------------
-// Pixel shader: texture stage 0 modulate, then the specular colour added, as the fixed
-// pipeline does with D3DRS_SPECULARENABLE.
-//-----------------------------------------------------------------------------
-
-float4 PS_ColorMap(float4 diffuse : COLOR0, float4 specular : COLOR1, float2 texCoord : TEXCOORD0) : COLOR0
-{
-    float4 color = tex2D(colorMapSampler, texCoord) * diffuse;
-    color.rgb += specular.rgb;
-    return color;
+    ViewVertex v = ToViewSpace(input);
+    LightTerms terms = PointLight(v.position);
+    terms.strength *= SpotFactor(terms.L);
+    return Shade(input, v, terms);
 }
 
 //-----------------------------------------------------------------------------
 // Techniques
+//
+// The pixels are left to the fixed-function texture stages (no pixel shader): stage 0
+// modulates the colour map by the diffuse colour and, with D3DRS_SPECULARENABLE, the
+// specular colour is added, so the texture is sampled exactly as on the fixed-function path.
 //-----------------------------------------------------------------------------
 
 technique PerVertexDirectionalLighting
@@ -219,7 +221,8 @@ technique PerVertexDirectionalLighting
     pass
     {
         VertexShader = compile vs_2_0 VS_DirectionalLighting();
-        PixelShader = compile ps_2_0 PS_ColorMap();
+        PixelShader = NULL;
+        Sampler[0] = (colorMapSampler);
     }
 }
 
@@ -228,7 +231,8 @@ technique PerVertexPointLighting
     pass
     {
         VertexShader = compile vs_2_0 VS_PointLighting();
-        PixelShader = compile ps_2_0 PS_ColorMap();
+        PixelShader = NULL;
+        Sampler[0] = (colorMapSampler);
     }
 }
 
@@ -237,6 +241,7 @@ technique PerVertexSpotLighting
     pass
     {
         VertexShader = compile vs_2_0 VS_SpotLighting();
-        PixelShader = compile ps_2_0 PS_ColorMap();
+        PixelShader = NULL;
+        Sampler[0] = (colorMapSampler);
     }
 }

@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -184,7 +185,7 @@ class Effect final : public ID3DXEffect {
   ~Effect() override;
 
   // >>building (effect_create.cpp)
-  void BuildNodes();
+  bool BuildNodes();  // false when the compiled layout is inconsistent
   uint32_t AddParameterNode(NodeKind kind, const hlsl::Parameter& param, bool is_element, uint32_t parent,
                             uint32_t top_level, const uint8_t* annotation_bytes, uint32_t offset,
                             std::string path);
@@ -230,6 +231,7 @@ class Effect final : public ID3DXEffect {
 
   std::vector<std::vector<uint8_t>> values_;  // value bytes of each top-level parameter
   std::vector<std::string> strings_;          // value of each top-level string parameter
+  std::deque<std::vector<uint8_t>> annotation_values_;  // of each root annotation (stable)
   std::vector<IDirect3DBaseTexture9*> textures_;  // held references, by texture slot
 
   std::vector<IDirect3DVertexShader9*> vertex_shaders_;  // by EffectDesc::shaders index

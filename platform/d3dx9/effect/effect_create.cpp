@@ -4,11 +4,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
 #include <system_error>
-#include <filesystem>
+#include <tuple>
 
 #include "../../win32/win32_device.h"
 #include "buffer/buffer.h"
@@ -60,7 +61,13 @@ class IncludeAdapter final : public hlsl::IncludeHandler {
   std::map<std::string, LPCVOID> data_by_file_;
 };
 
-HRESULT CompileAndCreate(IDirect3DDevice9* device, std::string_view source, std::string file_name,
+// Source from memory without an include handler has nowhere to include from.
+class NoIncludes final : public hlsl::IncludeHandler {
+ public:
+  bool Open(bool, const std::string&, const std::string&, std::string*) override { return false; }
+};
+
+HRESULT CompileAndCreate(IDirect3DDevice9* device, std::string_view source, std::string file_name, bool from_memory,
                          const D3DXMACRO* defines, ID3DXInclude* include, DWORD flags, ID3DXEffect** effect,
                          ID3DXBuffer** errors) {
   hlsl::CompileOptions options;
@@ -69,9 +76,12 @@ HRESULT CompileAndCreate(IDirect3DDevice9* device, std::string_view source, std:
   for (const D3DXMACRO* m = defines; m != nullptr && m->Name != nullptr; ++m)
     options.macros.push_back({m->Name, m->Definition != nullptr ? m->Definition : ""});
   std::unique_ptr<IncludeAdapter> adapter;
+  NoIncludes no_includes;
   if (include != nullptr) {
     adapter = std::make_unique<IncludeAdapter>(include);
     options.include = adapter.get();
+  } else if (from_memory) {
+    options.include = &no_includes;
   }
 
   hlsl::CompileResult result = hlsl::CompileEffect(source, options);
@@ -137,7 +147,11 @@ HRESULT Effect::Create(IDirect3DDevice9* device, std::shared_ptr<const hlsl::Eff
     *message = "out of memory";
     return E_OUTOFMEMORY;
   }
-  effect->BuildNodes();
+  if (!effect->BuildNodes()) {
+    *message = "the compiled parameter layout is inconsistent";
+    effect->Release();
+    return E_FAIL;
+  }
   HRESULT hr = effect->CreateShaders(message);
   if (FAILED(hr)) {
     effect->Release();
@@ -196,12 +210,15 @@ uint32_t Effect::AddParameterNode(NodeKind kind, const hlsl::Parameter& param, b
 
 void Effect::AddAnnotations(uint32_t owner, const std::vector<hlsl::Parameter>& annotations) {
   std::vector<uint32_t> list;
-  for (const hlsl::Parameter& a : annotations)
-    list.push_back(AddParameterNode(NodeKind::Annotation, a, false, kNoNode, 0, a.default_value.data(), 0, ""));
+  for (const hlsl::Parameter& a : annotations) {
+    annotation_values_.push_back(a.default_value);
+    annotation_values_.back().resize(a.bytes);
+    list.push_back(AddParameterNode(NodeKind::Annotation, a, false, kNoNode, 0, annotation_values_.back().data(), 0, ""));
+  }
   nodes_[owner].annotations = std::move(list);
 }
 
-void Effect::BuildNodes() {
+bool Effect::BuildNodes() {
   const hlsl::EffectDesc& desc = *desc_;
   for (uint32_t p = 0; p < desc.parameters.size(); ++p) {
     const hlsl::Parameter& param = desc.parameters[p];
@@ -234,6 +251,20 @@ void Effect::BuildNodes() {
     techniques_.push_back(tech_node);
   }
 
+  // Every value must lie inside its root's bytes (members and elements are laid out from
+  // the compiler's sizes), and an array's bytes must split evenly into its elements.
+  std::vector<uint32_t> root_bytes(nodes_.size(), 0);
+  for (uint32_t i = 0; i < nodes_.size(); ++i) {
+    const EffectNode& node = nodes_[i];
+    if (node.kind != NodeKind::Parameter && node.kind != NodeKind::Annotation) continue;
+    if (node.param->elements > 0 && node.param->bytes % node.param->elements != 0) return false;
+    const uint32_t limit = node.kind == NodeKind::Parameter ? desc.parameters[node.top_level].bytes
+                           : node.parent == kNoNode ? node.byte_size
+                                                    : root_bytes[node.parent];
+    root_bytes[i] = limit;
+    if (uint64_t(node.byte_offset) + node.byte_size > limit) return false;
+  }
+
   // Keys view the nodes' own strings, so the maps are built once the table stops growing.
   handle_bytes_ = std::make_unique<char[]>(nodes_.size() + 1);
   for (uint32_t i = 0; i < nodes_.size(); ++i) {
@@ -241,6 +272,7 @@ void Effect::BuildNodes() {
     if (node.kind == NodeKind::Parameter) parameters_by_name_.emplace(node.path, i);
     if (node.kind == NodeKind::Technique) techniques_by_name_.emplace(node.path, i);
   }
+  return true;
 }
 
 HRESULT Effect::CreateShaders(std::string* message) {
@@ -434,7 +466,8 @@ HRESULT WINAPI D3DXCreateEffect(LPDIRECT3DDEVICE9 pDevice, LPCVOID pSrcData, UIN
     return EffectError(D3DERR_INVALIDCALL, "D3DXCreateEffect: null device or empty source");
   if (pPool != nullptr) return EffectError(E_NOTIMPL, "D3DXCreateEffect: effect pools are not supported");
   std::string_view source(static_cast<const char*>(pSrcData), SrcDataLen);
-  return lumaveil::d3dx9::CompileAndCreate(pDevice, source, "memory", pDefines, pInclude, Flags, ppEffect,
+  while (!source.empty() && source.back() == '\0') source.remove_suffix(1);  // a length counting the NUL
+  return lumaveil::d3dx9::CompileAndCreate(pDevice, source, "memory", true, pDefines, pInclude, Flags, ppEffect,
                                            ppCompilationErrors);
 }
 
@@ -459,6 +492,6 @@ HRESULT WINAPI D3DXCreateEffectFromFileA(LPDIRECT3DDEVICE9 pDevice, LPCSTR pSrcF
   std::string source((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   if (!file.good() && !file.eof())
     return EffectError(D3DXERR_INVALIDDATA, "D3DXCreateEffectFromFileA: cannot read the file");
-  return lumaveil::d3dx9::CompileAndCreate(pDevice, source, pSrcFile, pDefines, pInclude, Flags, ppEffect,
+  return lumaveil::d3dx9::CompileAndCreate(pDevice, source, pSrcFile, false, pDefines, pInclude, Flags, ppEffect,
                                            ppCompilationErrors);
 }

@@ -51,11 +51,16 @@ uint32_t ElementCount(const EffectNode& n) {
   return (n.param->elements > 0 && !n.is_element) ? n.param->elements : 1;
 }
 
+// Float to int truncates toward zero; NaN and values outside int32 become 0.
+int32_t IntOfFloat(float f) {
+  return std::isfinite(f) && std::fabs(f) < 2147483520.0f ? static_cast<int32_t>(f) : 0;
+}
+
 void WriteScalar(uint8_t* dst, hlsl::ParamType type, float f) {
   if (type == hlsl::ParamType::Float) {
     std::memcpy(dst, &f, 4);
   } else {
-    int32_t v = type == hlsl::ParamType::Bool ? (f != 0.0f ? 1 : 0) : static_cast<int32_t>(f);
+    int32_t v = type == hlsl::ParamType::Bool ? (f != 0.0f ? 1 : 0) : IntOfFloat(f);
     std::memcpy(dst, &v, 4);
   }
 }
@@ -85,7 +90,7 @@ int32_t ReadScalarInt(const uint8_t* src, hlsl::ParamType type) {
   if (type == hlsl::ParamType::Float) {
     float f;
     std::memcpy(&f, src, 4);
-    return std::isfinite(f) && std::fabs(f) < 2147483520.0f ? static_cast<int32_t>(f) : 0;
+    return IntOfFloat(f);
   }
   int32_t v;
   std::memcpy(&v, src, 4);
@@ -225,8 +230,7 @@ D3DXHANDLE Effect::GetParameter(D3DXHANDLE hParameter, UINT Index) {
   if (i == kNoNode) return nullptr;
   const EffectNode& n = nodes_[i];
   // Struct members; an array's elements come from GetParameterElement.
-  if (n.param->cls != hlsl::ParamClass::Struct || ElementCount(n) != 1 || (n.param->elements > 0 && !n.is_element))
-    return nullptr;
+  if (n.param->cls != hlsl::ParamClass::Struct || ElementCount(n) != 1) return nullptr;
   return Index < n.children.size() ? Handle(n.children[Index]) : nullptr;
 }
 
@@ -377,20 +381,14 @@ HRESULT Effect::SetBool(D3DXHANDLE hParameter, BOOL b) {
 }
 
 HRESULT Effect::GetBool(D3DXHANDLE hParameter, BOOL* pb) {
-  INT n = 0;
-  if (pb == nullptr) return EffectError(D3DERR_INVALIDCALL, "GetBool: NULL out pointer");
   const uint32_t i = FindReadable(hParameter);
-  if (i == kNoNode || !IsNumeric(*nodes_[i].param) || nodes_[i].byte_size != 4)
+  if (i == kNoNode || pb == nullptr || !IsNumeric(*nodes_[i].param) || nodes_[i].byte_size != 4)
     return EffectError(D3DERR_INVALIDCALL, "GetBool: not a scalar parameter");
-  const EffectNode& node = nodes_[i];
-  n = node.param->type == hlsl::ParamType::Float ? (ReadScalar(ValueBytes(node), node.param->type) != 0.0f)
-                                                 : ReadScalarInt(ValueBytes(node), node.param->type) != 0;
-  *pb = n ? TRUE : FALSE;
+  *pb = ReadScalar(ValueBytes(nodes_[i]), nodes_[i].param->type) != 0.0f ? TRUE : FALSE;
   return D3D_OK;
 }
 
 HRESULT Effect::SetBoolArray(D3DXHANDLE hParameter, const BOOL* pb, UINT Count) {
-  static_assert(sizeof(BOOL) == sizeof(INT));
   const uint32_t i = FindParameter(hParameter);
   if (i == kNoNode || pb == nullptr || !IsNumeric(*nodes_[i].param) || Count > nodes_[i].byte_size / 4)
     return EffectError(D3DERR_INVALIDCALL, "SetBoolArray: not a numeric parameter of that size");

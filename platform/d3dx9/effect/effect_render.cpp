@@ -29,12 +29,13 @@ bool IsFloatStageState(DWORD state) {
          state == D3DTSS_BUMPENVLOFFSET;
 }
 
-// A colour given as 3 or 4 floats becomes a D3DCOLOR (alpha 1 when absent).
+// A colour given as 3 or 4 floats becomes a D3DCOLOR (alpha 1 when absent), each channel
+// clamped and scaled as D3DCOLOR_COLORVALUE does (times 255, truncated).
 DWORD ColorFromFloats(const float* v, uint32_t count) {
   auto byte = [](float f) -> DWORD {
     if (!(f > 0.0f)) return 0;
     if (f >= 1.0f) return 255;
-    return static_cast<DWORD>(f * 255.0f + 0.5f);
+    return static_cast<DWORD>(f * 255.0f);
   };
   const DWORD a = count >= 4 ? byte(v[3]) : 255;
   return (a << 24) | (byte(v[0]) << 16) | (byte(v[1]) << 8) | byte(v[2]);

@@ -43,6 +43,7 @@ constexpr DWORD kTextFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 static_assert(sizeof(TextVertex) == 28);
 
 constexpr int kMinPageSize = 256;
+constexpr DWORD kMaxPageSize = 2048;      // 16 MB of A8R8G8B8; holds glyphs of the largest size
 constexpr int kGlyphsPerPage = 128;       // a page should hold at least the printable ASCII set
 constexpr UINT kMaxQuadsPerDraw = 16384;  // bounds one DrawPrimitiveUP for huge texts
 
@@ -348,8 +349,8 @@ INT Font::DrawTextA(LPD3DXSPRITE pSprite, LPCSTR pString, INT Count, LPRECT pRec
   // DT_CALCRECT is a flag only while DT_TABSTOP does not claim bits 8..15.
   const bool tabStop = Format & DT_TABSTOP;
   if (!tabStop && (Format & DT_CALCRECT)) {
-    *pRect = {ClampToLong(layout.bounds.left), ClampToLong(layout.bounds.top), ClampToLong(layout.bounds.right),
-              ClampToLong(layout.bounds.bottom)};
+    *pRect = {ClampToLong(layout.calcRect.left), ClampToLong(layout.calcRect.top),
+              ClampToLong(layout.calcRect.right), ClampToLong(layout.calcRect.bottom)};
     return height;
   }
   if (placed_.empty()) return height;
@@ -441,11 +442,11 @@ HRESULT CreateFont(IDirect3DDevice9* device, const D3DXFONT_DESCA& desc, LPD3DXF
 
   // Pages big enough for the printable set at this size, within what the device allows.
   D3DCAPS9 caps{};
-  int maxSize = 2048;
+  int maxSize = static_cast<int>(kMaxPageSize);
   UINT maxQuads = kMaxQuadsPerDraw;
   if (SUCCEEDED(device->GetDeviceCaps(&caps))) {
     if (caps.MaxTextureWidth && caps.MaxTextureHeight)
-      maxSize = static_cast<int>(std::min<DWORD>({caps.MaxTextureWidth, caps.MaxTextureHeight, 16384}));
+      maxSize = static_cast<int>(std::min<DWORD>({caps.MaxTextureWidth, caps.MaxTextureHeight, kMaxPageSize}));
     if (caps.MaxPrimitiveCount >= 2) maxQuads = std::min<UINT>(maxQuads, caps.MaxPrimitiveCount / 2);
   }
   const TEXTMETRICA& tm = face->Metrics();

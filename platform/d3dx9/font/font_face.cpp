@@ -39,6 +39,19 @@ constexpr uint16_t kCp1252High[32] = {
 
 long RoundToLong(double v) { return std::lround(v); }
 
+// The fontconfig configuration, loaded on first use and owned here so that it is released
+// at exit (the library's implicit default configuration never is).
+FcConfig* Config() {
+  struct Owner {
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    ~Owner() {
+      if (config) FcConfigDestroy(config);
+    }
+  };
+  static Owner owner;
+  return owner.config;
+}
+
 // Family names fontconfig treats as the request itself (the name and its same-binding
 // aliases, e.g. Arial -> Liberation Sans) rather than as a generic fallback.
 std::vector<std::string> RequestedFamilies(FcPattern* pattern) {
@@ -64,6 +77,8 @@ struct Match {
 
 // False when fontconfig offers no font file at all.
 bool MatchFace(const FaceRequest& request, Match* out) {
+  FcConfig* config = Config();
+  if (!config) return false;
   FcPattern* pattern = FcPatternCreate();
   if (!pattern) return false;
   if (!request.family.empty())
@@ -72,12 +87,12 @@ bool MatchFace(const FaceRequest& request, Match* out) {
   FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(weight));
   FcPatternAddInteger(pattern, FC_SLANT, request.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcConfigSubstitute(config, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   std::vector<std::string> requested = RequestedFamilies(pattern);
 
   FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  FcPattern* match = FcFontMatch(config, pattern, &result);
   FcPatternDestroy(pattern);
   if (!match) return false;
   FcChar8* file = nullptr;

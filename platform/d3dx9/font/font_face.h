@@ -26,8 +26,9 @@ struct FaceRequest {
   BYTE pitchAndFamily = 0;
 };
 
-// Largest cell or em height accepted, in pixels.
-inline constexpr int kMaxFontHeight = 2048;
+// Largest cell or em height (and average width) accepted, in pixels. Bounds the glyph
+// atlas: all 256 characters at this size take at most about 160 MB of texture.
+inline constexpr int kMaxFontHeight = 512;
 
 struct GlyphBitmap {
   int left = 0, top = 0;          // box origin relative to the pen on the baseline (top < 0 above it)

@@ -126,8 +126,7 @@ LayoutResult LayoutText(const char* text_chars, size_t count, const RECT& rect, 
   else if (rules.singleLine && (format & DT_BOTTOM))
     top = rect.bottom - textHeight;
   result.height = lines.empty() ? 0 : top - rectTop + textHeight;
-  result.bounds = {rectLeft, top, rectLeft, top + textHeight};
-  if (lines.empty()) result.bounds = {rectLeft, rectTop, rectLeft, rectTop};
+  result.calcRect = {rectLeft, rectTop, lines.empty() ? rectLeft : rect.right, lines.empty() ? rectTop : top + textHeight};
 
   for (size_t n = 0; n < lines.size(); ++n) {
     const Line& line = lines[n];
@@ -136,13 +135,7 @@ LayoutResult LayoutText(const char* text_chars, size_t count, const RECT& rect, 
       x0 = rectLeft + (rectWidth - line.width) / 2;
     else if (format & DT_RIGHT)
       x0 = rect.right - line.width;
-    if (n == 0) {
-      result.bounds.left = x0;
-      result.bounds.right = x0 + line.width;
-    } else {
-      result.bounds.left = std::min(result.bounds.left, x0);
-      result.bounds.right = std::max(result.bounds.right, x0 + line.width);
-    }
+    if (lines.size() == 1) result.calcRect.right = x0 + line.width;
     const int64_t baseline = top + static_cast<int64_t>(n) * metrics.lineHeight + metrics.ascent;
     int64_t pen = 0;
     for (size_t k = line.begin; k < line.end; ++k) {

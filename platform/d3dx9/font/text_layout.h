@@ -1,5 +1,5 @@
 // DrawText layout as a pure function: text, DT_* format, rectangle and font metrics in;
-// pen positions of the characters to draw, the text height and its bounding box out.
+// pen positions of the characters to draw, the text height and the DT_CALCRECT rectangle out.
 // Then glyph boxes are cut against a clip rectangle into textured quads.
 //
 // Coordinates are whole pixels, y down, in 64 bits so that any rectangle and any count are
@@ -13,7 +13,9 @@
 //   a count instead of flags) measured from the line's left edge;
 // - DT_WORDBREAK wraps before a word that would pass the right edge, dropping the spaces
 //   at the wrap; a word wider than the line stays whole on its own line;
-// - DT_CENTER / DT_RIGHT align each line; DT_VCENTER / DT_BOTTOM apply to DT_SINGLELINE.
+// - DT_CENTER / DT_RIGHT align each line; DT_VCENTER / DT_BOTTOM apply to DT_SINGLELINE;
+// - the DT_CALCRECT rectangle keeps the left and top, ends at the bottom of the last line,
+//   and for a single line moves the right side to the end of the text (more lines keep it).
 #pragma once
 
 #include <windows.h>
@@ -43,7 +45,7 @@ struct Box64 {
 
 struct LayoutResult {
   int64_t height = 0;  // DrawTextA's return value (before clamping to INT)
-  Box64 bounds{};      // box around the laid-out lines (the DT_CALCRECT rectangle)
+  Box64 calcRect{};    // the DT_CALCRECT rectangle
   int64_t lines = 0;
 };
 

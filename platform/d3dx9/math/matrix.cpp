@@ -3,7 +3,7 @@
 // another public function (see matrix_ops.h).
 #include "matrix_ops.h"
 
-using namespace d3dx9::math;
+using namespace lumaveil::d3dx9::math;
 
 D3DXMATRIX* WINAPI D3DXMatrixIdentity(D3DXMATRIX* pOut) {
   if (!pOut) return nullptr;

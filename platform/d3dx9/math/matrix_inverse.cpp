@@ -6,8 +6,8 @@
 D3DXMATRIX* WINAPI D3DXMatrixInverse(D3DXMATRIX* pOut, FLOAT* pDeterminant, const D3DXMATRIX* pM) {
   if (!pOut || !pM) return nullptr;
   const float (*a)[4] = pM->m;
-  const d3dx9::math::Minors n = d3dx9::math::minors(*pM);
-  const float det = d3dx9::math::determinant(n);
+  const lumaveil::d3dx9::math::Minors n = lumaveil::d3dx9::math::minors(*pM);
+  const float det = lumaveil::d3dx9::math::determinant(n);
   if (pDeterminant) *pDeterminant = det;
   // Singular (or not a number): no inverse, and *pOut keeps its value.
   if (det == 0.0f || !std::isfinite(det)) return nullptr;

@@ -5,6 +5,6 @@
 D3DXMATRIX* WINAPI D3DXMatrixLookAtLH(D3DXMATRIX* pOut, const D3DXVECTOR3* pEye, const D3DXVECTOR3* pAt,
                                       const D3DXVECTOR3* pUp) {
   if (!pOut || !pEye || !pAt || !pUp) return nullptr;
-  *pOut = d3dx9::math::look_at(*pEye, d3dx9::math::subtract(*pAt, *pEye), *pUp);
+  *pOut = lumaveil::d3dx9::math::look_at(*pEye, lumaveil::d3dx9::math::subtract(*pAt, *pEye), *pUp);
   return pOut;
 }

@@ -8,7 +8,7 @@ D3DXMATRIX::D3DXMATRIX(const FLOAT* f) {
   if (f) {
     std::memcpy(&_11, f, sizeof(m));
   } else {
-    *this = d3dx9::math::identity();
+    *this = lumaveil::d3dx9::math::identity();
   }
 }
 
@@ -21,11 +21,11 @@ D3DXMATRIX::D3DXMATRIX(FLOAT f11, FLOAT f12, FLOAT f13, FLOAT f14, FLOAT f21, FL
 }
 
 D3DXMATRIX& D3DXMATRIX::operator*=(const D3DXMATRIX& b) {
-  *this = d3dx9::math::multiply(*this, b);
+  *this = lumaveil::d3dx9::math::multiply(*this, b);
   return *this;
 }
 
-D3DXMATRIX D3DXMATRIX::operator*(const D3DXMATRIX& b) const { return d3dx9::math::multiply(*this, b); }
+D3DXMATRIX D3DXMATRIX::operator*(const D3DXMATRIX& b) const { return lumaveil::d3dx9::math::multiply(*this, b); }
 
 bool D3DXMATRIX::operator==(const D3DXMATRIX& b) const {
   for (int r = 0; r < 4; ++r) {

@@ -9,7 +9,7 @@
 
 #include <cmath>
 
-namespace d3dx9::math {
+namespace lumaveil::d3dx9::math {
 
 // a * b, row-vector convention: entry (r, c) = sum over k of a(r, k) * b(k, c), k ascending.
 inline D3DXMATRIX multiply(const D3DMATRIX& a, const D3DMATRIX& b) {
@@ -110,4 +110,4 @@ inline D3DXMATRIX rotation_z(float angle) {
   return D3DXMATRIX(c, s, 0, 0, -s, c, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
 }
 
-}  // namespace d3dx9::math
+}  // namespace lumaveil::d3dx9::math

@@ -3,6 +3,6 @@
 
 D3DXMATRIX* WINAPI D3DXMatrixRotationX(D3DXMATRIX* pOut, FLOAT Angle) {
   if (!pOut) return nullptr;
-  *pOut = d3dx9::math::rotation_x(Angle);
+  *pOut = lumaveil::d3dx9::math::rotation_x(Angle);
   return pOut;
 }

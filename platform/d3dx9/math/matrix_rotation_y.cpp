@@ -3,6 +3,6 @@
 
 D3DXMATRIX* WINAPI D3DXMatrixRotationY(D3DXMATRIX* pOut, FLOAT Angle) {
   if (!pOut) return nullptr;
-  *pOut = d3dx9::math::rotation_y(Angle);
+  *pOut = lumaveil::d3dx9::math::rotation_y(Angle);
   return pOut;
 }

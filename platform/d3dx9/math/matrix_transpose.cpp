@@ -3,6 +3,6 @@
 
 D3DXMATRIX* WINAPI D3DXMatrixTranspose(D3DXMATRIX* pOut, const D3DXMATRIX* pM) {
   if (!pOut || !pM) return nullptr;
-  *pOut = d3dx9::math::transpose(*pM);  // via a temporary: in place is fine
+  *pOut = lumaveil::d3dx9::math::transpose(*pM);  // via a temporary: in place is fine
   return pOut;
 }

@@ -1,7 +1,7 @@
 // The D3DXVECTOR3 / D3DXVECTOR4 functions of <d3dx9math.h>.
 #include "matrix_ops.h"
 
-using namespace d3dx9::math;
+using namespace lumaveil::d3dx9::math;
 
 FLOAT WINAPI D3DXVec3Length(const D3DXVECTOR3* pV) { return pV ? std::sqrt(dot(*pV, *pV)) : 0.0f; }
 

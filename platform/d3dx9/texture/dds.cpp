@@ -4,9 +4,10 @@
 // the bytes actually present before anything is read.
 #include "pixels.h"
 
+#include <algorithm>
 #include <cstring>
 
-namespace d3dx9::texture {
+namespace lumaveil::d3dx9::texture {
 
 namespace {
 
@@ -45,7 +46,7 @@ HRESULT format_of(const PixelFormat& pf, D3DFORMAT* out) {
         *out = static_cast<D3DFORMAT>(pf.fourcc);
         return D3D_OK;
       default:
-        return D3DERR_NOTAVAILABLE;  // includes the DX10 extended header
+        return D3DERR_NOTAVAILABLE;  // other FourCC formats (DX10 files are refused earlier)
     }
   }
   if (pf.bits == 0 || pf.bits > 32 || pf.bits % 8 != 0) return D3DXERR_INVALIDDATA;
@@ -140,4 +141,4 @@ HRESULT DecodeDds(const uint8_t* data, size_t size, bool info_only, Image* out) 
   return D3D_OK;
 }
 
-}  // namespace d3dx9::texture
+}  // namespace lumaveil::d3dx9::texture

@@ -3,7 +3,7 @@
 // byte). Colour endpoints are 5:6:5, widened to 8 bits before interpolating.
 #include "pixels.h"
 
-namespace d3dx9::texture {
+namespace lumaveil::d3dx9::texture {
 
 namespace {
 
@@ -81,4 +81,4 @@ void DecodeBlock(D3DFORMAT format, const uint8_t* block, uint32_t texels[16]) {
   }
 }
 
-}  // namespace d3dx9::texture
+}  // namespace lumaveil::d3dx9::texture

@@ -20,7 +20,7 @@
 
 #include <algorithm>
 
-namespace d3dx9::texture {
+namespace lumaveil::d3dx9::texture {
 
 namespace {
 
@@ -81,4 +81,4 @@ bool ArgbToBlockLevel(D3DFORMAT format, const ArgbImage& image, Level* out) {
   return true;
 }
 
-}  // namespace d3dx9::texture
+}  // namespace lumaveil::d3dx9::texture

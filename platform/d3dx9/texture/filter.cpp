@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace d3dx9::texture {
+namespace lumaveil::d3dx9::texture {
 
 ArgbImage BoxHalve(const ArgbImage& src) {
   ArgbImage dst;
@@ -68,4 +68,4 @@ ArgbImage Resize(const ArgbImage& src, uint32_t width, uint32_t height, DWORD fi
   return dst;
 }
 
-}  // namespace d3dx9::texture
+}  // namespace lumaveil::d3dx9::texture

@@ -3,9 +3,7 @@
 // the maximum map to 0x00 and 0xFF; widening then narrowing gives the original value back.
 #include "pixels.h"
 
-#include <cstring>
-
-namespace d3dx9::texture {
+namespace lumaveil::d3dx9::texture {
 
 bool IsBlockFormat(D3DFORMAT format) {
   return format == D3DFMT_DXT1 || format == D3DFMT_DXT2 || format == D3DFMT_DXT3 || format == D3DFMT_DXT4 ||
@@ -29,6 +27,8 @@ bool HasAlpha(D3DFORMAT format) {
   switch (format) {
     case D3DFMT_A8R8G8B8: case D3DFMT_A8B8G8R8: case D3DFMT_A1R5G5B5: case D3DFMT_A4R4G4B4: case D3DFMT_A8L8:
     case D3DFMT_A8: case D3DFMT_DXT1: case D3DFMT_DXT2: case D3DFMT_DXT3: case D3DFMT_DXT4: case D3DFMT_DXT5:
+    case D3DFMT_A2R10G10B10: case D3DFMT_A2B10G10R10: case D3DFMT_A16B16G16R16: case D3DFMT_A16B16G16R16F:
+    case D3DFMT_A32B32G32R32F:
       return true;
     default: return false;
   }
@@ -201,4 +201,4 @@ bool ArgbToLevel(D3DFORMAT format, const ArgbImage& image, Level* out) {
   return true;
 }
 
-}  // namespace d3dx9::texture
+}  // namespace lumaveil::d3dx9::texture

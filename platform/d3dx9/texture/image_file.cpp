@@ -22,19 +22,103 @@
 
 #include "pixels.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
-namespace d3dx9::texture {
+namespace lumaveil::d3dx9::texture {
 
 namespace {
 
+// The file kind as stb_image will take it (it tries JPEG first: 0xFF, any fill bytes, SOI).
 D3DXIMAGE_FILEFORMAT file_format_of(const uint8_t* data, size_t size) {
+  if (data[0] == 0xFF) {
+    size_t i = 1;
+    while (i < size && data[i] == 0xFF) ++i;
+    if (i < size && data[i] == 0xD8) return D3DXIFF_JPG;
+  }
   if (size >= 8 && std::memcmp(data, "\x89PNG\r\n\x1a\n", 8) == 0) return D3DXIFF_PNG;
-  if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) return D3DXIFF_JPG;
   if (size >= 2 && data[0] == 'B' && data[1] == 'M') return D3DXIFF_BMP;
   return D3DXIFF_TGA;  // TGA has no magic; stb_image checks its header fields
+}
+
+uint32_t u16_at(const uint8_t* p) { return uint32_t{p[0]} | uint32_t{p[1]} << 8; }
+uint32_t u32_at(const uint8_t* p) { return u16_at(p) | u16_at(p + 2) << 16; }
+
+// Whether the file is long enough for the picture it declares: every pixel of an
+// uncompressed BMP or TGA, and for the compressed formats the least any valid encoder could
+// write (a run-length TGA packet covers at most 128 pixels; a JPEG needs at least one bit
+// per 8x8 block; deflate expands at most 1032 times a PNG's filtered rows of at least one
+// bit per pixel). stb_image reads a short file's missing bytes as zeros, so without this a
+// few bytes could claim, and cost the decoding of, a 64-megapixel picture.
+bool holds_declared_pixels(const uint8_t* data, size_t size, D3DXIMAGE_FILEFORMAT kind, uint64_t width,
+                           uint64_t height) {
+  switch (kind) {
+    case D3DXIFF_BMP: {
+      if (size < 26) return false;
+      const bool os2 = u32_at(data + 14) == 12;  // the 12-byte OS/2 header: no compression field
+      if (!os2 && size < 34) return false;
+      const uint64_t offset = u32_at(data + 10);
+      const uint64_t bits = os2 ? u16_at(data + 24) : u16_at(data + 28);
+      const uint32_t compression = os2 ? 0 : u32_at(data + 30);
+      const bool raw = compression == 0 || compression == 3 || compression == 6;  // RGB, (ALPHA)BITFIELDS
+      return !raw || offset + (width * bits + 31) / 32 * 4 * height <= size;
+    }
+    case D3DXIFF_TGA: {
+      if (size < 18) return false;
+      const uint32_t type = data[2];
+      const uint64_t pixel_bytes = (data[16] + 7u) / 8;
+      const uint64_t header = 18 + uint64_t{data[0]} + uint64_t{u16_at(data + 5)} * ((data[7] + 7u) / 8);
+      if (type >= 1 && type <= 3) return header + width * height * pixel_bytes <= size;
+      if (type >= 9 && type <= 11) return header + (width * height + 127) / 128 * (1 + pixel_bytes) <= size;
+      return true;
+    }
+    case D3DXIFF_JPG:
+      return uint64_t{size} * 8 >= ((width + 7) / 8) * ((height + 7) / 8);
+    case D3DXIFF_PNG:
+      return uint64_t{size} * 1032 >= height * (1 + (width + 7) / 8);
+    default:
+      return true;
+  }
+}
+
+// Walks a JPEG's marker segments as stb_image does and checks every Huffman table (DHT)
+// declares at most 256 codes: the bundled stb_image (2.27) does not check, and more would
+// overrun its tables.
+bool jpeg_huffman_tables_fit(const uint8_t* data, size_t size) {
+  size_t pos = 0;  // SOI, like its fill bytes, is a marker without a segment
+  while (pos + 1 < size) {
+    if (data[pos] != 0xFF) {  // entropy-coded data
+      ++pos;
+      continue;
+    }
+    const uint8_t marker = data[pos + 1];
+    if (marker == 0xFF) {  // fill byte
+      ++pos;
+      continue;
+    }
+    // Stuffed zero, restart markers and the markers without a segment.
+    if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
+      pos += 2;
+      continue;
+    }
+    if (marker == 0xD9 || pos + 4 > size) return true;  // EOI, or the end of the file
+    const size_t length = size_t{data[pos + 2]} << 8 | data[pos + 3];  // big-endian, includes itself
+    if (marker == 0xC4) {
+      // Tables follow one another while the segment lasts; past the end of the file stb_image
+      // reads zeros, so only the bytes present can add codes.
+      for (size_t table = pos + 4; table < pos + 2 + length && table < size;) {
+        uint32_t codes = 0;
+        for (size_t i = table + 1; i <= table + 16 && i < size; ++i) codes += data[i];
+        if (codes > 256) return false;
+        table += 17 + codes;
+      }
+    }
+    pos += 2 + length;
+  }
+  return true;
 }
 
 struct StbFree {
@@ -46,6 +130,9 @@ struct StbFree {
 HRESULT DecodeStbImage(const uint8_t* data, size_t size, bool info_only, Image* out) {
   if (!data || size == 0 || size > INT_MAX) return D3DXERR_INVALIDDATA;
   const int length = static_cast<int>(size);
+  const D3DXIMAGE_FILEFORMAT kind = file_format_of(data, size);
+  // Before stb_image reads anything: even reading the header processes Huffman tables.
+  if (kind == D3DXIFF_JPG && !jpeg_huffman_tables_fit(data, size)) return D3DXERR_INVALIDDATA;
   int width = 0, height = 0, channels = 0;
   if (!stbi_info_from_memory(data, length, &width, &height, &channels)) return D3DXERR_INVALIDDATA;
   if (width <= 0 || height <= 0 || uint64_t(width) * uint64_t(height) > kMaxImagePixels) {
@@ -62,23 +149,29 @@ HRESULT DecodeStbImage(const uint8_t* data, size_t size, bool info_only, Image* 
   out->info.MipLevels = 1;
   out->info.Format = channels == 3 ? D3DFMT_R8G8B8 : out->format;
   out->info.ResourceType = D3DRTYPE_TEXTURE;
-  out->info.ImageFileFormat = file_format_of(data, size);
+  out->info.ImageFileFormat = kind;
+  if (!holds_declared_pixels(data, size, kind, uint64_t(width), uint64_t(height))) {
+    return D3DXERR_INVALIDDATA;
+  }
   if (info_only) return D3D_OK;
 
-  // Decode as 8-bit RGBA whatever the file holds, then store in the level's format.
+  // Decode as 8-bit RGBA whatever the file holds, then store row by row in the level's format.
   int w = 0, h = 0, n = 0;
   std::unique_ptr<stbi_uc, StbFree> rgba(stbi_load_from_memory(data, length, &w, &h, &n, 4));
   if (!rgba || w != width || h != height) return D3DXERR_INVALIDDATA;
-  ArgbImage image;
-  image.width = uint32_t(w);
-  image.height = uint32_t(h);
-  image.texels.resize(size_t{image.width} * image.height);
-  for (size_t i = 0; i < image.texels.size(); ++i) {
-    const stbi_uc* p = rgba.get() + 4 * i;
-    image.texels[i] = uint32_t{p[3]} << 24 | uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
-  }
   Level level;
-  if (!ArgbToLevel(out->format, image, &level)) return D3DXERR_INVALIDDATA;
+  level.width = uint32_t(w);
+  level.height = uint32_t(h);
+  if (!LevelLayout(out->format, level.width, level.height, &level.pitch, &level.rows)) return D3DXERR_INVALIDDATA;
+  level.bytes.resize(size_t{level.pitch} * level.rows);
+  std::vector<uint32_t> row(level.width);
+  for (uint32_t y = 0; y < level.height; ++y) {
+    const stbi_uc* p = rgba.get() + size_t{y} * level.width * 4;
+    for (uint32_t x = 0; x < level.width; ++x, p += 4) {
+      row[x] = uint32_t{p[3]} << 24 | uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
+    }
+    PackRow(out->format, row.data(), level.width, level.bytes.data() + size_t{y} * level.pitch);
+  }
   out->levels.clear();
   out->levels.push_back(std::move(level));
   return D3D_OK;
@@ -90,4 +183,4 @@ HRESULT DecodeImageFile(const uint8_t* data, size_t size, bool info_only, Image*
   return DecodeStbImage(data, size, info_only, out);
 }
 
-}  // namespace d3dx9::texture
+}  // namespace lumaveil::d3dx9::texture

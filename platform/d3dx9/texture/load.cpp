@@ -7,10 +7,9 @@
 #include "requirements.h"
 
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
-namespace d3dx9::texture {
+namespace lumaveil::d3dx9::texture {
 
 namespace {
 
@@ -76,11 +75,35 @@ bool build_levels(const Image& image, D3DFORMAT format, UINT width, UINT height,
   return true;
 }
 
+// Writes the levels into the texture; a default-pool texture that cannot be locked is filled
+// through a system-memory copy and UpdateTexture.
+HRESULT fill(IDirect3DDevice9* device, IDirect3DTexture9* texture, const std::vector<Level>& levels, bool staged) {
+  IDirect3DTexture9* target = texture;
+  if (staged) {
+    D3DSURFACE_DESC desc{};
+    HRESULT hr = texture->GetLevelDesc(0, &desc);
+    if (SUCCEEDED(hr)) {
+      hr = device->CreateTexture(desc.Width, desc.Height, UINT(levels.size()), 0, desc.Format, D3DPOOL_SYSTEMMEM,
+                                 &target, nullptr);
+    }
+    if (FAILED(hr)) return hr;
+  }
+  HRESULT hr = D3D_OK;
+  for (UINT i = 0; i < levels.size() && SUCCEEDED(hr); ++i) hr = WriteLevel(target, i, levels[i]);
+  if (staged) {
+    if (SUCCEEDED(hr)) hr = device->UpdateTexture(target, texture);
+    target->Release();
+  }
+  return hr;
+}
+
 HRESULT create_from_image(IDirect3DDevice9* device, Image& image, UINT width, UINT height, UINT mip_levels,
                           DWORD usage, D3DFORMAT format, D3DPOOL pool, DWORD filter, DWORD mip_filter,
                           D3DCOLOR colour_key, IDirect3DTexture9** texture) {
   // The top levels of a DDS chain may be skipped on request.
-  const UINT skip = (mip_filter >> D3DX_SKIP_DDS_MIP_LEVELS_SHIFT) & D3DX_SKIP_DDS_MIP_LEVELS_MASK;
+  const UINT skip = mip_filter == D3DX_DEFAULT
+                        ? 0
+                        : (mip_filter >> D3DX_SKIP_DDS_MIP_LEVELS_SHIFT) & D3DX_SKIP_DDS_MIP_LEVELS_MASK;
   if (skip > 0 && image.info.ImageFileFormat == D3DXIFF_DDS && skip < image.levels.size()) {
     image.levels.erase(image.levels.begin(), image.levels.begin() + skip);
   }
@@ -106,7 +129,7 @@ HRESULT create_from_image(IDirect3DDevice9* device, Image& image, UINT width, UI
     IDirect3DTexture9* created = nullptr;
     hr = device->CreateTexture(w, h, levels, usage, f, pool, &created, nullptr);
     if (FAILED(hr)) return hr;
-    for (UINT i = 0; i < prepared.size() && SUCCEEDED(hr); ++i) hr = WriteLevel(created, i, prepared[i]);
+    hr = fill(device, created, prepared, pool == D3DPOOL_DEFAULT && !(usage & D3DUSAGE_DYNAMIC));
     if (FAILED(hr)) {
       created->Release();
       return hr;
@@ -119,9 +142,9 @@ HRESULT create_from_image(IDirect3DDevice9* device, Image& image, UINT width, UI
 
 }  // namespace
 
-}  // namespace d3dx9::texture
+}  // namespace lumaveil::d3dx9::texture
 
-using namespace d3dx9::texture;
+using namespace lumaveil::d3dx9::texture;
 
 HRESULT WINAPI D3DXGetImageInfoFromFileInMemory(LPCVOID pSrcData, UINT SrcDataSize, D3DXIMAGE_INFO* pSrcInfo) {
   if (!pSrcData || SrcDataSize == 0 || !pSrcInfo) return D3DERR_INVALIDCALL;

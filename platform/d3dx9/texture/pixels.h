@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace d3dx9::texture {
+namespace lumaveil::d3dx9::texture {
 
 // Largest width or height a file may declare; larger is treated as corrupt.
 constexpr uint32_t kMaxDimension = 16384;
@@ -70,9 +70,10 @@ ArgbImage BoxHalve(const ArgbImage& image);
 ArgbImage Resize(const ArgbImage& image, uint32_t width, uint32_t height, DWORD filter);
 
 // >>files
-// Parse a DDS file. D3DXERR_INVALIDDATA for anything malformed or truncated,
-// D3DERR_NOTAVAILABLE for a well-formed file in a format or kind this loader does not read
-// (for those, *info is still filled when info_only is set).
+// Parse a DDS file (info_only: check it and fill out->info, keep no texels).
+// D3DXERR_INVALIDDATA for anything malformed or truncated, D3DERR_NOTAVAILABLE for a
+// well-formed file in a pixel format this loader does not read, or, unless info_only, a
+// cube map or volume texture (their info is reported; only plain textures are loaded).
 HRESULT DecodeDds(const uint8_t* data, size_t size, bool info_only, Image* out);
 // PNG, JPEG, BMP, TGA through stb_image; the single level is X8R8G8B8 / A8R8G8B8 / L8 / A8L8
 // by channel count (info.Format reports R8G8B8 for three-channel files).
@@ -80,4 +81,4 @@ HRESULT DecodeStbImage(const uint8_t* data, size_t size, bool info_only, Image* 
 // DDS by its magic, otherwise the stb formats.
 HRESULT DecodeImageFile(const uint8_t* data, size_t size, bool info_only, Image* out);
 
-}  // namespace d3dx9::texture
+}  // namespace lumaveil::d3dx9::texture

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace d3dx9::texture {
+namespace lumaveil::d3dx9::texture {
 
 HRESULT Fail(HRESULT hr, const char* call, const char* why) {
 #ifndef NDEBUG
@@ -27,10 +27,18 @@ UINT round_up_pow2(UINT v) {
   return p;
 }
 
+// Depth, index and vertex formats: never replaced by a colour format. (L16, 81, sits among
+// the depth formats' numbers but is a colour format.)
+bool is_not_colour(D3DFORMAT format) {
+  return (format >= D3DFMT_D16_LOCKABLE && format <= D3DFMT_D24FS8 && format != D3DFMT_L16) ||
+         format == D3DFMT_VERTEXDATA || format == D3DFMT_INDEX16 || format == D3DFMT_INDEX32;
+}
+
 // Candidate formats in order of preference: the request, then 32-bit RGB without and with alpha.
 std::vector<D3DFORMAT> candidates(D3DFORMAT format) {
   if (format == D3DFMT_UNKNOWN) return {D3DFMT_A8R8G8B8};
   std::vector<D3DFORMAT> list{format};
+  if (is_not_colour(format)) return list;
   if (!HasAlpha(format) && format != D3DFMT_X8R8G8B8) list.push_back(D3DFMT_X8R8G8B8);
   if (format != D3DFMT_A8R8G8B8) list.push_back(D3DFMT_A8R8G8B8);
   return list;
@@ -153,4 +161,4 @@ HRESULT ReadLevel(IDirect3DTexture9* texture, UINT index, Level* level) {
   return D3D_OK;
 }
 
-}  // namespace d3dx9::texture
+}  // namespace lumaveil::d3dx9::texture

@@ -4,7 +4,7 @@
 
 #include "pixels.h"
 
-namespace d3dx9::texture {
+namespace lumaveil::d3dx9::texture {
 
 // The error at the API edge: returns `hr`; debug builds also say why on stderr.
 HRESULT Fail(HRESULT hr, const char* call, const char* why);
@@ -25,4 +25,4 @@ bool DeviceTakesFormat(IDirect3DDevice9* device, D3DFORMAT format, DWORD usage);
 HRESULT WriteLevel(IDirect3DTexture9* texture, UINT index, const Level& level);
 HRESULT ReadLevel(IDirect3DTexture9* texture, UINT index, Level* level);
 
-}  // namespace d3dx9::texture
+}  // namespace lumaveil::d3dx9::texture

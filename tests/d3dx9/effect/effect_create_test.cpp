@@ -6,6 +6,8 @@
 #include <fstream>
 #include <map>
 
+#include <unistd.h>
+
 #include "effect_fixture.h"
 #include "hlsl.h"
 
@@ -21,8 +23,13 @@ const char kBrokenEffect[] =
     "float4 color = ;\n"
     "technique T { pass P { } }\n";
 
+// A path in the temporary folder that no other test process uses.
+std::filesystem::path TempPath(const std::string& name) {
+  return std::filesystem::temp_directory_path() / (std::to_string(getpid()) + "_" + name);
+}
+
 std::string WriteTempFile(const std::string& name, const std::string& text) {
-  const std::filesystem::path path = std::filesystem::temp_directory_path() / name;
+  const std::filesystem::path path = TempPath(name);
   std::ofstream(path, std::ios::binary) << text;
   return path.string();
 }
@@ -60,6 +67,7 @@ TEST_F(EffectTest, CreatesFromFileAndFromMemory) {
   std::filesystem::remove(path);
 
   EXPECT_NE(Compile(kTinyEffect), nullptr);
+  EXPECT_NE(Compile(std::string(kTinyEffect, sizeof kTinyEffect)), nullptr);  // length counting the NUL
 }
 
 // The error buffer holds exactly the compiler's messages, NUL-terminated, its size counting
@@ -97,8 +105,24 @@ TEST_F(EffectTest, CompileErrorsComeBackVerbatimWithEFail) {
   std::filesystem::remove(path);
 }
 
+TEST_F(EffectTest, WarningsComeBackWithASuccessfulEffect) {
+  const char source[] =
+      "float3 scale = {1, 2, 3};\n"
+      "float4 VS(float4 p : POSITION) : POSITION { float3 r = p; return float4(r * scale, 1); }\n"
+      "technique T { pass P { VertexShader = compile vs_2_0 VS(); } }\n";
+  ID3DXEffect* effect = nullptr;
+  ID3DXBuffer* errors = nullptr;
+  ASSERT_EQ(D3DXCreateEffect(device_, source, sizeof source - 1, nullptr, nullptr, 0, nullptr, &effect, &errors), D3D_OK);
+  ASSERT_NE(effect, nullptr);
+  effect->Release();
+  ASSERT_NE(errors, nullptr);
+  EXPECT_NE(BufferText(errors).find("memory(2,"), std::string::npos) << BufferText(errors);
+  EXPECT_NE(BufferText(errors).find("warning X3206"), std::string::npos) << BufferText(errors);
+  errors->Release();
+}
+
 TEST_F(EffectTest, UnreadableFilesAndBadArgumentsFailWithoutBuffer) {
-  const std::string missing = (std::filesystem::temp_directory_path() / "lumaveil_no_such_effect.fx").string();
+  const std::string missing = TempPath("lumaveil_no_such_effect.fx").string();
   const std::string directory = std::filesystem::temp_directory_path().string();
   for (const std::string& file : {missing, directory}) {
     ID3DXEffect* effect = reinterpret_cast<ID3DXEffect*>(1);
@@ -200,6 +224,33 @@ TEST_F(EffectTest, IncludeHandlerServesNestedFilesAndClosesThem) {
   EXPECT_EQ(missing, nullptr);
   EXPECT_NE(BufferText(errors).find("absent.fxh"), std::string::npos) << BufferText(errors);
   if (errors) errors->Release();
+}
+
+// Without a handler, a file's includes are read beside it; source from memory has none.
+TEST_F(EffectTest, IncludesWithoutHandlerComeFromBesideTheFile) {
+  const std::filesystem::path dir = TempPath("lumaveil_effect_include");
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "common.fxh") << "float besideValue = 4.0;\n";
+  const std::string main_source = "#include \"common.fxh\"\ntechnique T { pass P { } }\n";
+  std::ofstream(dir / "main.fx") << main_source;
+  ID3DXEffect* effect = nullptr;
+  ID3DXBuffer* errors = nullptr;
+  ASSERT_EQ(D3DXCreateEffectFromFileA(device_, (dir / "main.fx").string().c_str(), nullptr, nullptr, 0, nullptr,
+                                      &effect, &errors),
+            D3D_OK)
+      << BufferText(errors);
+  FLOAT value = 0;
+  EXPECT_EQ(effect->GetFloat("besideValue", &value), D3D_OK);
+  EXPECT_EQ(value, 4.0f);
+  effect->Release();
+
+  EXPECT_EQ(D3DXCreateEffect(device_, main_source.data(), UINT(main_source.size()), nullptr, nullptr, 0, nullptr,
+                             &effect, &errors),
+            E_FAIL);
+  EXPECT_EQ(effect, nullptr);
+  EXPECT_NE(BufferText(errors).find("common.fxh"), std::string::npos) << BufferText(errors);
+  if (errors) errors->Release();
+  std::filesystem::remove_all(dir);
 }
 
 // Runs in its own process with LUMAVEIL_FAIL=D3DXCreateEffectFromFileA (see CMakeLists.txt).

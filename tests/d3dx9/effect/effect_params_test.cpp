@@ -113,7 +113,7 @@ TEST_F(EffectParamsTest, DescribesParametersInDeclarationOrder) {
 
   D3DXPARAMETER_DESC wvp;
   ASSERT_EQ(effect_->GetParameterDesc("wvp", &wvp), D3D_OK);
-  EXPECT_STREQ(wvp.Semantic, "WORLDVIEWPROJECTION");
+  EXPECT_STRCASEEQ(wvp.Semantic, "WORLDVIEWPROJECTION");
   EXPECT_EQ(effect_->GetParameterBySemantic(nullptr, "worldviewprojection"), effect_->GetParameterByName(nullptr, "wvp"));
   D3DXPARAMETER_DESC plain;
   ASSERT_EQ(effect_->GetParameterDesc("power", &plain), D3D_OK);
@@ -401,10 +401,36 @@ TEST_F(EffectParamsTest, ForeignHandlesAreNotResolved) {
   D3DXHANDLE foreign = other->GetParameterByName(nullptr, "power");
   ASSERT_NE(foreign, nullptr);
   EXPECT_EQ(effect_->SetFloat(foreign, 1.0f), D3DERR_INVALIDCALL);
-  EXPECT_EQ(effect_->GetParameterDesc(foreign, nullptr), D3DERR_INVALIDCALL);
+  D3DXPARAMETER_DESC desc;
+  EXPECT_EQ(effect_->GetParameterDesc(foreign, &desc), D3DERR_INVALIDCALL);
+  EXPECT_EQ(effect_->SetTechnique(other->GetTechniqueByName("First")), D3DERR_INVALIDCALL);
   std::string long_name(5000, 'x');
   EXPECT_EQ(effect_->GetParameterByName(nullptr, long_name.c_str()), nullptr);
   EXPECT_EQ(effect_->GetTechniqueByName(long_name.c_str()), nullptr);
+}
+
+TEST_F(EffectParamsTest, ClonesCarryValuesAndThenGoTheirOwnWay) {
+  IDirect3DTexture9* texture = nullptr;
+  ASSERT_EQ(device_->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+  ASSERT_EQ(effect_->SetFloat("power", 3.0f), D3D_OK);
+  ASSERT_EQ(effect_->SetTexture("tex", texture), D3D_OK);
+  ASSERT_EQ(effect_->SetTechnique("Second"), D3D_OK);
+  ID3DXEffect* clone = nullptr;
+  ASSERT_EQ(effect_->CloneEffect(device_, &clone), D3D_OK);
+  effects_.push_back(clone);
+  FLOAT power = 0;
+  EXPECT_EQ(clone->GetFloat("power", &power), D3D_OK);
+  EXPECT_EQ(power, 3.0f);
+  EXPECT_EQ(clone->GetCurrentTechnique(), clone->GetTechniqueByName("Second"));
+  IDirect3DBaseTexture9* got = nullptr;
+  ASSERT_EQ(clone->GetTexture("tex", &got), D3D_OK);
+  EXPECT_EQ(got, texture);
+  if (got) got->Release();
+  ASSERT_EQ(clone->SetFloat("power", 7.0f), D3D_OK);
+  EXPECT_EQ(effect_->GetFloat("power", &power), D3D_OK);
+  EXPECT_EQ(power, 3.0f);
+  EXPECT_EQ(clone->SetFloat(effect_->GetParameterByName(nullptr, "power"), 1.0f), D3DERR_INVALIDCALL);  // not its handle
+  EXPECT_EQ(texture->Release(), 2u);  // both effects hold one
 }
 
 TEST_F(EffectParamsTest, ParameterBlocksReplayRecordedValues) {

@@ -291,6 +291,97 @@ TEST_F(EffectRenderTest, BeginFlagsLimitWhatIsSaved) {
   (void)before;
 }
 
+// State values from parameters follow the parameter; float states take the float's bits,
+// colour states a D3DCOLOR, others the integer value.
+TEST_F(EffectRenderTest, StatesTakeParameterValuesAtBeginPassAndCommitChanges) {
+  ID3DXEffect* effect = Compile(R"(
+float fogStart = 2.5;
+int cull = 1;
+float4 ambientColor = {1.0, 0.5, 0.25, 1.0};
+technique T { pass { FogStart = <fogStart>; CullMode = <cull>; Ambient = <ambientColor>; FogEnd = 3.5; } }
+)");
+  ASSERT_NE(effect, nullptr);
+  auto state = [&](D3DRENDERSTATETYPE s) {
+    DWORD v = 0;
+    device_->GetRenderState(s, &v);
+    return v;
+  };
+  auto bits = [](float f) {
+    DWORD w;
+    std::memcpy(&w, &f, 4);
+    return w;
+  };
+  UINT passes = 0;
+  ASSERT_EQ(effect->Begin(&passes, 0), D3D_OK);
+  ASSERT_EQ(effect->BeginPass(0), D3D_OK);
+  EXPECT_EQ(state(D3DRS_FOGSTART), bits(2.5f));
+  EXPECT_EQ(state(D3DRS_FOGEND), bits(3.5f));
+  EXPECT_EQ(state(D3DRS_CULLMODE), DWORD(D3DCULL_NONE));
+  EXPECT_EQ(state(D3DRS_AMBIENT), D3DCOLOR_COLORVALUE(1.0f, 0.5f, 0.25f, 1.0f));
+  ASSERT_EQ(effect->SetFloat("fogStart", 4.0f), D3D_OK);
+  ASSERT_EQ(effect->SetInt("cull", D3DCULL_CW), D3D_OK);
+  ASSERT_EQ(effect->CommitChanges(), D3D_OK);
+  EXPECT_EQ(state(D3DRS_FOGSTART), bits(4.0f));
+  EXPECT_EQ(state(D3DRS_CULLMODE), DWORD(D3DCULL_CW));
+  effect->EndPass();
+  ASSERT_EQ(effect->End(), D3D_OK);
+  EXPECT_EQ(state(D3DRS_CULLMODE), DWORD(D3DCULL_CCW));  // the default again
+  EXPECT_EQ(state(D3DRS_FOGSTART), 0u);
+}
+
+// Fixed-function state assignments: transforms, lights and the material, restored at End.
+TEST_F(EffectRenderTest, FixedFunctionStatesAreAppliedAndRestored) {
+  ID3DXEffect* effect = Compile(R"(
+float4x4 world;
+float4 diffuse = {0.5, 0.25, 1, 1};
+technique T
+{
+    pass
+    {
+        WorldTransform[0] = <world>; LightEnable[1] = true; LightType[1] = Point;
+        LightDiffuse[1] = <diffuse>; LightRange[1] = 7.5; MaterialPower = 8.0;
+        MaterialAmbient = float4(0.1, 0.2, 0.3, 0.4);
+    }
+}
+)");
+  ASSERT_NE(effect, nullptr);
+  D3DXMATRIX world(2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 4, 0, 5, 6, 7, 1);
+  ASSERT_EQ(effect->SetMatrix("world", &world), D3D_OK);
+  D3DMATERIAL9 own{};
+  own.Power = 2.0f;
+  device_->SetMaterial(&own);
+
+  UINT passes = 0;
+  ASSERT_EQ(effect->Begin(&passes, 0), D3D_OK);
+  ASSERT_EQ(effect->BeginPass(0), D3D_OK);
+  D3DMATRIX got;
+  ASSERT_EQ(device_->GetTransform(D3DTS_WORLD, &got), D3D_OK);
+  EXPECT_EQ(D3DXMATRIX(got), world);
+  BOOL enabled = FALSE;
+  ASSERT_EQ(device_->GetLightEnable(1, &enabled), D3D_OK);
+  EXPECT_TRUE(enabled);
+  D3DLIGHT9 light;
+  ASSERT_EQ(device_->GetLight(1, &light), D3D_OK);
+  EXPECT_EQ(light.Type, D3DLIGHT_POINT);
+  EXPECT_EQ(light.Diffuse.r, 0.5f);
+  EXPECT_EQ(light.Diffuse.b, 1.0f);
+  EXPECT_EQ(light.Range, 7.5f);
+  D3DMATERIAL9 material;
+  ASSERT_EQ(device_->GetMaterial(&material), D3D_OK);
+  EXPECT_EQ(material.Power, 8.0f);
+  EXPECT_EQ(material.Ambient.a, 0.4f);
+  effect->EndPass();
+  ASSERT_EQ(effect->End(), D3D_OK);
+
+  ASSERT_EQ(device_->GetTransform(D3DTS_WORLD, &got), D3D_OK);
+  EXPECT_EQ(D3DXMATRIX(got), D3DXMATRIX(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1));
+  ASSERT_EQ(device_->GetLightEnable(1, &enabled), D3D_OK);
+  EXPECT_FALSE(enabled);
+  ASSERT_EQ(device_->GetMaterial(&material), D3D_OK);
+  EXPECT_EQ(material.Power, 2.0f);
+  EXPECT_EQ(material.Ambient.a, 0.0f);
+}
+
 TEST_F(EffectRenderTest, ProtocolMisuseIsRefused) {
   EXPECT_EQ(effect_->BeginPass(0), D3DERR_INVALIDCALL);  // before Begin
   EXPECT_EQ(effect_->End(), D3DERR_INVALIDCALL);

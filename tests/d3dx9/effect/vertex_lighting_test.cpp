@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "allocation_counter.h"
 #include "effect_fixture.h"
 #include "interpreter.h"
 
@@ -140,6 +141,14 @@ Scene MakeScene(const char* technique, D3DLIGHTTYPE type) {
   s.world = RotationYawPitch(0.6f, 0.35f, {0.1f, -0.05f, 0.2f});
   s.view = LookAtLH({0.0f, 1.4f, -3.2f}, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
   s.projection = PerspectiveFovLH(0.9f, 1.0f, 0.5f, 20.0f);
+  if (type == D3DLIGHT_SPOT) {
+    // Aimed at a cube corner, so the corners fall inside, between and outside the cones.
+    const Vec3 corner = TransformPoint({0.6f, 0.6f, -0.6f}, s.world);
+    const Vec3 dir = Normalize(Sub(corner, {s.light.Position.x, s.light.Position.y, s.light.Position.z}));
+    s.light.Direction = {dir[0], dir[1], dir[2]};
+    s.light.Theta = 0.1f;
+    s.light.Phi = 0.6f;
+  }
   return s;
 }
 
@@ -389,6 +398,46 @@ TEST_F(VertexLightingTest, VertexShadersMatchTheFixedFunctionEquations) {
       }
     }
   }
+}
+
+// What the demo does every frame (all by name) allocates nothing.
+TEST_F(VertexLightingTest, AFrameOfNamedWritesAndPassesDoesNotAllocate) {
+  const Scene& s = kScenes[2];
+  SetEffectParameters(s);  // warm up: the device grows nothing on later frames either
+  UINT passes = 0;
+  ASSERT_EQ(effect_->Begin(&passes, 0), D3D_OK);
+  ASSERT_EQ(effect_->BeginPass(0), D3D_OK);
+  effect_->EndPass();
+  effect_->End();
+
+  const D3DXMATRIX m = s.world;
+  const float v3[3] = {0.1f, 0.2f, 0.3f};
+  const float v4[4] = {0.1f, 0.2f, 0.3f, 0.4f};
+  HRESULT failed = D3D_OK;
+  auto check = [&](HRESULT hr) { if (FAILED(hr)) failed = hr; };
+  size_t allocations;
+  {
+    AllocationCounter counter;
+    for (const char* name : {"worldViewProjectionMatrix", "worldViewMatrix", "worldViewInverseTransposeMatrix",
+                             "viewMatrix"})
+      check(effect_->SetMatrix(name, &m));
+    check(effect_->SetValue("globalAmbient", v4, sizeof v4));
+    for (const char* name : {"light.dir", "light.pos", "light.attenuation"}) check(effect_->SetValue(name, v3, sizeof v3));
+    for (const char* name : {"light.ambient", "light.diffuse", "light.specular", "material.ambient", "material.diffuse",
+                             "material.emissive", "material.specular"})
+      check(effect_->SetValue(name, v4, sizeof v4));
+    for (const char* name : {"light.falloff", "light.theta", "light.phi", "material.shininess"})
+      check(effect_->SetFloat(name, 1.0f));
+    check(effect_->SetTexture("colorMapTexture", nullptr));
+    check(effect_->SetTechnique(effect_->GetTechniqueByName("PerVertexPointLighting")));
+    check(effect_->Begin(&passes, 0));
+    check(effect_->BeginPass(0));
+    check(effect_->EndPass());
+    check(effect_->End());
+    allocations = counter.count();
+  }
+  EXPECT_EQ(failed, D3D_OK);
+  EXPECT_EQ(allocations, 0u);
 }
 
 // The demo's comparison: the effect's picture against the fixed pipeline's, within 1/255 on

@@ -233,8 +233,12 @@ TEST_F(FontDeviceTest, CalcRectMeasuresAndDrawsNothing) {
   EXPECT_EQ(device_->EndScene(), D3D_OK);
   EXPECT_EQ(rect.left, 10);
   EXPECT_EQ(rect.top, 20);
-  EXPECT_EQ(rect.right, 10 + 18);  // the widest line: two advances of 9
+  EXPECT_EQ(rect.right, 150);  // two lines keep the width
   EXPECT_EQ(rect.bottom, 20 + 30);
+  rect = {10, 20, 150, 90};
+  EXPECT_EQ(font_->DrawTextA(nullptr, "HH", -1, &rect, DT_CALCRECT, kYellow), 15);
+  EXPECT_EQ(rect.right, 10 + 18);  // one line ends at the text: two advances of 9
+  EXPECT_EQ(rect.bottom, 20 + 15);
   ReadBack();
   for (uint32_t p : pixels_) ASSERT_EQ(p & 0xFFFFFF, 0x0000FFu);
 }

@@ -97,35 +97,41 @@ TEST_F(TextLayoutTest, AlignmentAndCalcRect) {
     DWORD format;
     RECT rect;
     const char* placement;
-    Box64 bounds;
+    Box64 calcRect;
     int64_t height;
   };
-  // "ab\nWWW": line widths 20 and 39 in a 200 x 200 rectangle.
+  // "ab\nWWW": line widths 20 and 39 in a 200 x 200 rectangle. Two lines keep the
+  // rectangle's width in DT_CALCRECT; one line ends it at the end of the text.
   const Case cases[] = {
-      {DT_LEFT, {100, 50, 300, 250}, "a@100,62 b@110,62 W@100,77 W@113,77 W@126,77", {100, 50, 139, 80}, 30},
-      {DT_CENTER, {100, 50, 300, 250}, "a@190,62 b@200,62 W@180,77 W@193,77 W@206,77", {180, 50, 219, 80}, 30},
-      {DT_RIGHT, {100, 50, 300, 250}, "a@280,62 b@290,62 W@261,77 W@274,77 W@287,77", {261, 50, 300, 80}, 30},
+      {DT_LEFT, {100, 50, 300, 250}, "a@100,62 b@110,62 W@100,77 W@113,77 W@126,77", {100, 50, 300, 80}, 30},
+      {DT_CENTER, {100, 50, 300, 250}, "a@190,62 b@200,62 W@180,77 W@193,77 W@206,77", {100, 50, 300, 80}, 30},
+      {DT_RIGHT, {100, 50, 300, 250}, "a@280,62 b@290,62 W@261,77 W@274,77 W@287,77", {100, 50, 300, 80}, 30},
       // Vertical alignment needs DT_SINGLELINE; without it the text stays at the top.
-      {DT_VCENTER, {100, 50, 300, 250}, "a@100,62 b@110,62 W@100,77 W@113,77 W@126,77", {100, 50, 139, 80}, 30},
-      {DT_BOTTOM, {100, 50, 300, 250}, "a@100,62 b@110,62 W@100,77 W@113,77 W@126,77", {100, 50, 139, 80}, 30},
+      {DT_VCENTER, {100, 50, 300, 250}, "a@100,62 b@110,62 W@100,77 W@113,77 W@126,77", {100, 50, 300, 80}, 30},
+      {DT_BOTTOM, {100, 50, 300, 250}, "a@100,62 b@110,62 W@100,77 W@113,77 W@126,77", {100, 50, 300, 80}, 30},
       // Single line: (200 - 15) / 2 = 92 below the top; the height counts from the top.
       {DT_SINGLELINE | DT_VCENTER, {100, 50, 300, 250}, "a@100,154 b@110,154 W@120,154 W@133,154 W@146,154",
-       {100, 142, 159, 157}, 107},
+       {100, 50, 159, 157}, 107},
       {DT_SINGLELINE | DT_BOTTOM | DT_RIGHT, {100, 50, 300, 250},
-       "a@241,247 b@251,247 W@261,247 W@274,247 W@287,247", {241, 235, 300, 250}, 200},
+       "a@241,247 b@251,247 W@261,247 W@274,247 W@287,247", {100, 50, 300, 250}, 200},
   };
   for (const Case& c : cases) {
     LayoutResult r = Layout("ab\nWWW", c.format, c.rect);
     EXPECT_EQ(Placement(), c.placement) << "format " << c.format;
-    EXPECT_EQ(r.bounds.left, c.bounds.left) << "format " << c.format;
-    EXPECT_EQ(r.bounds.top, c.bounds.top) << "format " << c.format;
-    EXPECT_EQ(r.bounds.right, c.bounds.right) << "format " << c.format;
-    EXPECT_EQ(r.bounds.bottom, c.bounds.bottom) << "format " << c.format;
+    EXPECT_EQ(r.calcRect.left, c.calcRect.left) << "format " << c.format;
+    EXPECT_EQ(r.calcRect.top, c.calcRect.top) << "format " << c.format;
+    EXPECT_EQ(r.calcRect.right, c.calcRect.right) << "format " << c.format;
+    EXPECT_EQ(r.calcRect.bottom, c.calcRect.bottom) << "format " << c.format;
     EXPECT_EQ(r.height, c.height) << "format " << c.format;
   }
   // Centring an odd remainder truncates, as integer division does.
-  Layout("a", DT_CENTER, {0, 0, 15, 15});
+  LayoutResult r = Layout("a", DT_CENTER, {0, 0, 15, 15});
   EXPECT_EQ(Placement(), "a@2,12");
+  EXPECT_EQ(r.calcRect.right, 12);
+  // No text: an empty rectangle at the top left.
+  r = Layout("", 0, {10, 20, 30, 40});
+  EXPECT_EQ(r.calcRect.right, 10);
+  EXPECT_EQ(r.calcRect.bottom, 20);
 }
 
 TEST_F(TextLayoutTest, WordBreakWrapsBeforeTheWordThatPassesTheRightEdge) {
@@ -133,23 +139,23 @@ TEST_F(TextLayoutTest, WordBreakWrapsBeforeTheWordThatPassesTheRightEdge) {
     const char* text;
     LONG width;
     const char* placement;
-    int64_t lines, right;
+    int64_t lines, right;  // DT_CALCRECT right: the text's end for one line, else the rectangle's
   };
   const Case cases[] = {
       // "aa bb" is 45 wide; the second space run and "cc" would end at 70.
-      {"aa bb cc", 69, "a@0,12 a@10,12  @20,12 b@25,12 b@35,12 c@0,27 c@10,27", 2, 45},
+      {"aa bb cc", 69, "a@0,12 a@10,12  @20,12 b@25,12 b@35,12 c@0,27 c@10,27", 2, 69},
       {"aa bb cc", 70, "a@0,12 a@10,12  @20,12 b@25,12 b@35,12  @45,12 c@50,12 c@60,12", 1, 70},
-      {"aa   bb", 30, "a@0,12 a@10,12 b@0,27 b@10,27", 2, 20},  // the spaces at the wrap go
-      {"aaaaa bb", 30, "a@0,12 a@10,12 a@20,12 a@30,12 a@40,12 b@0,27 b@10,27", 2, 50},  // a long word stays whole
+      {"aa   bb", 30, "a@0,12 a@10,12 b@0,27 b@10,27", 2, 30},  // the spaces at the wrap go
+      {"aaaaa bb", 30, "a@0,12 a@10,12 a@20,12 a@30,12 a@40,12 b@0,27 b@10,27", 2, 30},  // a long word stays whole
       {"  aa", 15, " @0,12  @5,12 a@10,12 a@20,12", 1, 30},   // leading spaces are no break opportunity
-      {"aa bb", -5, "a@0,12 a@10,12 b@0,27 b@10,27", 2, 20},  // inverted rectangle: a word per line
-      {"aa\nbb cc", 44, "a@0,12 a@10,12 b@0,27 b@10,27 c@0,42 c@10,42", 3, 20},
+      {"aa bb", -5, "a@0,12 a@10,12 b@0,27 b@10,27", 2, -5},  // inverted rectangle: a word per line
+      {"aa\nbb cc", 44, "a@0,12 a@10,12 b@0,27 b@10,27 c@0,42 c@10,42", 3, 44},
   };
   for (const Case& c : cases) {
     LayoutResult r = Layout(c.text, DT_WORDBREAK, {0, 0, c.width, 100});
     EXPECT_EQ(Placement(), c.placement) << '"' << c.text << "\" in " << c.width;
     EXPECT_EQ(r.lines, c.lines) << '"' << c.text << "\" in " << c.width;
-    EXPECT_EQ(r.bounds.right, c.right) << '"' << c.text << "\" in " << c.width;
+    EXPECT_EQ(r.calcRect.right, c.right) << '"' << c.text << "\" in " << c.width;
   }
   // DT_SINGLELINE turns word breaking off.
   LayoutResult r = Layout("aa bb cc", DT_WORDBREAK | DT_SINGLELINE, {0, 0, 30, 100});

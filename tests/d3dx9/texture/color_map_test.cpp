@@ -11,7 +11,7 @@
 #include <iterator>
 #include <string>
 
-using namespace d3dx9::texture;
+using namespace lumaveil::d3dx9::texture;
 
 namespace {
 

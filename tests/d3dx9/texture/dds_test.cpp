@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <string>
 
-using namespace d3dx9::texture;
+using namespace lumaveil::d3dx9::texture;
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <d3dx9.h>
 
-using namespace d3dx9::texture;
+using namespace lumaveil::d3dx9::texture;
 
 namespace {
 

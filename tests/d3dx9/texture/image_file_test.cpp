@@ -12,7 +12,7 @@
 
 #include <d3dx9.h>
 
-using namespace d3dx9::texture;
+using namespace lumaveil::d3dx9::texture;
 
 namespace {
 
@@ -99,6 +99,55 @@ TEST(ImageFile, BrokenFilesAreInvalidData) {
     const std::vector<uint8_t> prefix(png.begin(), png.begin() + size);
     EXPECT_EQ(DecodeImageFile(prefix.data(), prefix.size(), false, &image), D3DXERR_INVALIDDATA) << size;
   }
+  // Uncompressed BMP and TGA files cut short (stb_image alone would read zeros).
+  stbi_write_tga_with_rle = 0;
+  for (int kind = 0; kind < 2; ++kind) {
+    std::vector<uint8_t> file;
+    ASSERT_TRUE(kind == 0 ? stbi_write_bmp_to_func(append, &file, 3, 2, 4, src.data())
+                          : stbi_write_tga_to_func(append, &file, 3, 2, 4, src.data()));
+    ASSERT_EQ(DecodeImageFile(file.data(), file.size(), false, &image), D3D_OK) << kind;
+    file.pop_back();
+    EXPECT_EQ(DecodeImageFile(file.data(), file.size(), true, &image), D3DXERR_INVALIDDATA) << kind;
+  }
+  stbi_write_tga_with_rle = 1;
+  // A few bytes claiming a big picture: a 16x16 JPEG and the 3x2 PNG relabelled 8192x8192.
+  std::vector<uint8_t> jpg;
+  std::vector<uint8_t> flat(16 * 16 * 3, 100);
+  ASSERT_TRUE(stbi_write_jpg_to_func(append, &jpg, 16, 16, 3, flat.data(), 90));
+  std::vector<uint8_t> big_jpg = jpg;
+  for (size_t i = 0; i + 8 < big_jpg.size(); ++i) {
+    if (big_jpg[i] == 0xFF && big_jpg[i + 1] == 0xC0) {  // SOF0: length, precision, height, width
+      big_jpg[i + 5] = big_jpg[i + 7] = 0x20;
+      big_jpg[i + 6] = big_jpg[i + 8] = 0x00;
+      break;
+    }
+  }
+  EXPECT_EQ(DecodeImageFile(big_jpg.data(), big_jpg.size(), true, &image), D3DXERR_INVALIDDATA);
+  std::vector<uint8_t> big_png = png;
+  const uint8_t dim[4] = {0x00, 0x00, 0x20, 0x00};
+  std::copy(dim, dim + 4, big_png.begin() + 16);
+  std::copy(dim, dim + 4, big_png.begin() + 20);
+  EXPECT_EQ(DecodeImageFile(big_png.data(), big_png.size(), true, &image), D3DXERR_INVALIDDATA);
+  // A Huffman table declaring more than 256 codes.
+  std::vector<uint8_t> bad_huffman = jpg;
+  for (size_t i = 0; i + 21 < bad_huffman.size(); ++i) {
+    if (bad_huffman[i] == 0xFF && bad_huffman[i + 1] == 0xC4) {
+      for (size_t c = 0; c < 16; ++c) bad_huffman[i + 5 + c] = 0xFF;
+      break;
+    }
+  }
+  ASSERT_EQ(DecodeImageFile(jpg.data(), jpg.size(), false, &image), D3D_OK);
+  EXPECT_EQ(DecodeImageFile(bad_huffman.data(), bad_huffman.size(), false, &image), D3DXERR_INVALIDDATA);
+
+  // The SOF marker hides inside the APP0 segment, so the header walk meets an oversized
+  // Huffman table before any frame: refused before stb_image reads the header at all.
+  const uint8_t table_before_frame[] = {
+      0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 0x09, 0x08, 0x09, 0x0F, 0x10, 0x10, 0x10, 0xFF, 0xC0, 0x00, 0x0B,
+      0x08, 0x00, 0x10, 0x00, 0x10, 0x01, 0x01, 0x11, 0x00, 0xFF, 0xC4, 0x00, 0x16, 0x00, 0x01, 0x01, 0x01,
+      0x00, 0x00, 0x00, 0x09, 0xFF, 0xC4, 0x00, 0x17, 0x10, 0x00, 0x03, 0x01, 0xD0, 0xD0, 0x66, 0xE8, 0x68,
+      0xFF, 0xD9};
+  EXPECT_EQ(DecodeImageFile(table_before_frame, sizeof table_before_frame, true, &image), D3DXERR_INVALIDDATA);
+
   const uint8_t noise[] = {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'};
   EXPECT_EQ(DecodeImageFile(noise, sizeof noise, false, &image), D3DXERR_INVALIDDATA);
   EXPECT_EQ(DecodeImageFile(nullptr, 0, false, &image), D3DXERR_INVALIDDATA);

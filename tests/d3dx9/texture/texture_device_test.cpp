@@ -1,5 +1,12 @@
 // Texture creation and file loading on the real software device, headless: sizes, levels
 // and formats chosen, texels uploaded (as stored, converted, or filtered), error codes.
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STBI_WRITE_NO_STDIO
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#include <stb_image_write.h>
+#pragma GCC diagnostic pop
+
 #include "dds_builder.h"
 #include "texture/pixels.h"
 
@@ -104,6 +111,8 @@ TEST_F(TextureDeviceTest, CreateTextureFitsTheRequest) {
       {"one default size takes the other", D3DX_DEFAULT, 32, 1, D3DFMT_X8R8G8B8, 32, 32, 1, D3DFMT_X8R8G8B8},
       {"DXT sizes round to whole blocks", 6, 3, 1, D3DFMT_DXT1, 8, 4, 1, D3DFMT_DXT1},
       {"unknown format is A8R8G8B8", 4, 4, 1, D3DFMT_UNKNOWN, 4, 4, 1, D3DFMT_A8R8G8B8},
+      {"an untaken format without alpha becomes X8R8G8B8", 4, 4, 1, D3DFMT_X4R4G4B4, 4, 4, 1, D3DFMT_X8R8G8B8},
+      {"an untaken format with alpha becomes A8R8G8B8", 4, 4, 1, D3DFMT_A2R10G10B10, 4, 4, 1, D3DFMT_A8R8G8B8},
   };
   for (const Case& c : cases) {
     IDirect3DTexture9* texture = nullptr;
@@ -118,6 +127,8 @@ TEST_F(TextureDeviceTest, CreateTextureFitsTheRequest) {
     EXPECT_EQ(texture->GetLevelCount(), c.want_levels) << c.name;
     texture->Release();
   }
+  EXPECT_EQ(D3DXCreateTexture(device_, 4, 4, 1, 0, D3DFMT_D24S8, D3DPOOL_MANAGED, &texture_), D3DERR_NOTAVAILABLE)
+      << "a depth format is not swapped for a colour one";
   EXPECT_EQ(D3DXCreateTexture(nullptr, 2, 2, 0, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &texture_), D3DERR_INVALIDCALL);
   EXPECT_EQ(D3DXCreateTexture(device_, 2, 2, 0, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, nullptr), D3DERR_INVALIDCALL);
 }
@@ -186,6 +197,22 @@ TEST_F(TextureDeviceTest, StoredLevelsAreKeptAndFormatsAsTheFile) {
   EXPECT_EQ(Bytes(1, 2, 1), (std::vector<uint8_t>{0x00, 0xF8}));
 }
 
+TEST_F(TextureDeviceTest, SkippedDdsLevelsStartTheChainLower) {
+  DdsBuilder dds;  // 4x4 X8R8G8B8 with 3 levels, each level one flat value
+  dds.mips(3);
+  for (uint8_t level : {1, 2, 3}) dds.payload.insert(dds.payload.end(), (16 >> (2 * (level - 1))) * 4, level);
+  const std::vector<uint8_t> file = dds.bytes();
+  const DWORD skip_one = (1u << D3DX_SKIP_DDS_MIP_LEVELS_SHIFT) | D3DX_FILTER_BOX;
+  ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(device_, file.data(), UINT(file.size()), D3DX_DEFAULT, D3DX_DEFAULT,
+                                                D3DX_DEFAULT, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT,
+                                                skip_one, 0, nullptr, nullptr, &texture_),
+            D3D_OK);
+  EXPECT_EQ(Desc(0).Width, 2u);
+  ASSERT_EQ(texture_->GetLevelCount(), 2u);
+  EXPECT_EQ(Texels(0)[0] & 0xFFFFFF, 0x020202u);
+  EXPECT_EQ(Texels(1)[0] & 0xFFFFFF, 0x030303u);
+}
+
 TEST_F(TextureDeviceTest, DxtWithoutItsMipsGetsEncodedLevels) {
   // One 8x4 DXT1 level, red on the left block, green on the right; the chain is made in DXT1.
   DdsBuilder dxt;
@@ -199,7 +226,7 @@ TEST_F(TextureDeviceTest, DxtWithoutItsMipsGetsEncodedLevels) {
   // Level 1 (4x2, one block): left half red, right half green, within DXT precision.
   const std::vector<uint8_t> block = Bytes(1, 8, 1);
   uint32_t level1[16];
-  d3dx9::texture::DecodeBlock(D3DFMT_DXT1, block.data(), level1);
+  lumaveil::d3dx9::texture::DecodeBlock(D3DFMT_DXT1, block.data(), level1);
   EXPECT_EQ(level1[0], 0xFFFF0000u) << std::hex << level1[0];
   EXPECT_EQ(level1[3], 0xFF00FF00u) << std::hex << level1[3];
 }
@@ -234,6 +261,58 @@ TEST_F(TextureDeviceTest, OtherSizesRoundUpToPowersOfTwo) {
             D3D_OK);
   EXPECT_EQ(Desc(0).Width, 3u);
   EXPECT_EQ(texture_->GetLevelCount(), 1u);
+}
+
+// A default-pool render target cannot be locked: the loader fills it through a copy.
+TEST_F(TextureDeviceTest, UnlockableRenderTargetTexturesAreFilledToo) {
+  DdsBuilder dds;  // 2x2 X8R8G8B8, one level
+  dds.width = dds.height = 2;
+  dds.payload = {1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0, 10, 11, 12, 0};
+  const std::vector<uint8_t> file = dds.bytes();
+  ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(device_, file.data(), UINT(file.size()), D3DX_DEFAULT, D3DX_DEFAULT,
+                                                1, D3DUSAGE_RENDERTARGET, D3DFMT_UNKNOWN, D3DPOOL_DEFAULT,
+                                                D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, &texture_),
+            D3D_OK);
+  EXPECT_EQ(Desc(0).Pool, D3DPOOL_DEFAULT);
+  IDirect3DTexture9* copy = nullptr;
+  ASSERT_EQ(device_->CreateTexture(2, 2, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr), D3D_OK);
+  IDirect3DSurface9 *from = nullptr, *to = nullptr;
+  texture_->GetSurfaceLevel(0, &from);
+  copy->GetSurfaceLevel(0, &to);
+  EXPECT_EQ(device_->GetRenderTargetData(from, to), D3D_OK);
+  from->Release();
+  to->Release();
+  std::swap(copy, texture_);
+  EXPECT_EQ(Texels(0)[3] & 0xFFFFFF, 0x0C0B0Au);
+  copy->Release();
+}
+
+TEST_F(TextureDeviceTest, PngLoadsWithAFullChain) {
+  // 3x2 RGB: the texture is 4x2 X8R8G8B8 (rounded up) with 3 levels; the info describes the file.
+  const uint8_t rgb[18] = {255, 0, 0, 255, 0, 0, 255, 0, 0, 0, 0, 255, 0, 0, 255, 0, 0, 255};
+  std::vector<uint8_t> png;
+  auto append = [](void* context, void* data, int size) {
+    auto* out = static_cast<std::vector<uint8_t>*>(context);
+    out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+  };
+  ASSERT_TRUE(stbi_write_png_to_func(append, &png, 3, 2, 3, rgb, 0));
+  D3DXIMAGE_INFO info{};
+  ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(device_, png.data(), UINT(png.size()), D3DX_DEFAULT, D3DX_DEFAULT,
+                                                D3DX_DEFAULT, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT,
+                                                D3DX_DEFAULT, 0, &info, nullptr, &texture_),
+            D3D_OK);
+  EXPECT_EQ(info.ImageFileFormat, D3DXIFF_PNG);
+  EXPECT_EQ(info.Width, 3u);
+  EXPECT_EQ(Desc(0).Format, D3DFMT_X8R8G8B8);
+  EXPECT_EQ(Desc(0).Width, 4u);
+  EXPECT_EQ(Desc(0).Height, 2u);
+  ASSERT_EQ(texture_->GetLevelCount(), 3u);
+  const std::vector<uint32_t> top = Texels(0);
+  EXPECT_EQ(top[0] & 0xFFFFFF, 0xFF0000u) << "top row red";
+  EXPECT_EQ(top[7] & 0xFFFFFF, 0x0000FFu) << "bottom row blue";
+  const uint32_t smallest = Texels(2)[0];
+  EXPECT_NEAR(int((smallest >> 16) & 0xFF), 128, 2);
+  EXPECT_NEAR(int(smallest & 0xFF), 128, 2);
 }
 
 TEST_F(TextureDeviceTest, BrokenFilesFailWithoutATexture) {
