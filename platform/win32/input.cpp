@@ -173,8 +173,9 @@ void TranslateKey(const SDL_KeyboardEvent& k) {
   PostInput(w->hwnd, msg, kc.vk, LPARAM(DWORD(lp)));
 }
 
-// The window mouse input goes to and the position in its client coordinates.
-std::shared_ptr<Window> MouseTarget(Uint32 sdl_id, int x, int y, POINT* client) {
+// The window mouse input goes to, the position in its client coordinates, and whether that is
+// outside the client area (then only a window holding the capture gets it).
+std::shared_ptr<Window> MouseTarget(Uint32 sdl_id, int x, int y, POINT* client, bool* outside) {
   auto over = LookupSdlWindow(sdl_id);
   if (over) I().cursor = POINT{over->client.left + x, over->client.top + y};
   auto w = LookupWindow(I().capture);
@@ -182,10 +183,8 @@ std::shared_ptr<Window> MouseTarget(Uint32 sdl_id, int x, int y, POINT* client) 
   if (!w || w->minimised || !w->visible) return nullptr;
   client->x = I().cursor.x - w->client.left;
   client->y = I().cursor.y - w->client.top;
-  // Without capture the window sees only what happens over its client area.
-  bool inside = client->x >= 0 && client->y >= 0 && client->x < w->client.right - w->client.left &&
-                client->y < w->client.bottom - w->client.top;
-  if (!I().capture && !inside) return nullptr;
+  *outside = client->x < 0 || client->y < 0 || client->x >= w->client.right - w->client.left ||
+             client->y >= w->client.bottom - w->client.top;
   return w;
 }
 
@@ -210,17 +209,19 @@ void TranslateButton(const SDL_MouseButtonEvent& b) {
   else
     s.buttons &= ~flag;
   POINT client;
-  auto w = MouseTarget(b.windowID, b.x, b.y, &client);
+  bool outside = false;
+  auto w = MouseTarget(b.windowID, b.x, b.y, &client, &outside);
   if (!w) return;
   UINT msg = down ? base : base + 1;
   if (down && b.clicks == 2 && (w->cls->style & CS_DBLCLKS)) msg = base + 2;
-  PostInput(w->hwnd, msg, MAKEWPARAM(MouseKeyFlags(), xbutton), PackPoint(client));
+  PostInput(w->hwnd, msg, MAKEWPARAM(MouseKeyFlags(), xbutton), PackPoint(client), outside);
 }
 
 void TranslateMotion(const SDL_MouseMotionEvent& m) {
   POINT client;
-  auto w = MouseTarget(m.windowID, m.x, m.y, &client);
-  if (w) PostInput(w->hwnd, WM_MOUSEMOVE, MouseKeyFlags(), PackPoint(client));
+  bool outside = false;
+  auto w = MouseTarget(m.windowID, m.x, m.y, &client, &outside);
+  if (w) PostInput(w->hwnd, WM_MOUSEMOVE, MouseKeyFlags(), PackPoint(client), outside);
 }
 
 void TranslateWheel(const SDL_MouseWheelEvent& e) {
@@ -269,8 +270,8 @@ void TranslateWindowEvent(const SDL_WindowEvent& e) {
 
 }  // namespace
 
-unsigned CharacterForKey(unsigned vk, bool extended, KeyModifiers mods) {
-  (void)extended;  // keypad Enter is VK_RETURN with the extended bit: still a carriage return
+unsigned CharacterForKey(unsigned vk, KeyModifiers mods) {
+  // Keypad Enter is VK_RETURN with the extended bit: a carriage return like the main Enter.
   if (mods.ctrl && mods.alt) return 0;  // AltGr combinations produce nothing on a US layout
   if (vk >= 'A' && vk <= 'Z') {
     if (mods.ctrl) return vk - 'A' + 1;

@@ -16,7 +16,10 @@ void ResetForTesting() {
 
 void ShutdownPlatform() {
   ResetWindows();
-  if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_Quit();
+  // SDL_Quit is left out on purpose: under X11 it puts Xlib's default error handler back and then
+  // closes SDL's second connection, where a wake-up SDL sent to a window destroyed meanwhile can
+  // still be pending; that error would end the process with status 1 instead of WinMain's result.
+  // The X server releases everything of a client that exits.
 }
 
 }  // namespace lumaveil::win32

@@ -53,10 +53,16 @@ void Blit(Window& w, SDL_Surface* s, const uint32_t* pixels, int width, int heig
   if (scaled) BuildColumnMap(w, width, s->w);
   if ((scaled || !same_layout || alpha) && g_row.size() < size_t(s->w)) g_row.resize(size_t(s->w));
   if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+  int previous_sy = -1;
   for (int y = 0; y < s->h; ++y) {
     int sy = scaled ? int((int64_t(2 * y + 1) * height) / (int64_t(2) * s->h)) : y;
     const uint32_t* src = pixels + size_t(sy) * size_t(stride);
     uint8_t* dst = static_cast<uint8_t*>(s->pixels) + size_t(y) * size_t(s->pitch);
+    if (sy == previous_sy) {  // enlarging: the same source row again, already converted above
+      std::memcpy(dst, dst - s->pitch, size_t(s->w) * f->BytesPerPixel);
+      continue;
+    }
+    previous_sy = sy;
     const uint32_t* row = src;
     if (scaled) {
       for (int x = 0; x < s->w; ++x) g_row[size_t(x)] = src[w.scale_columns[size_t(x)]] | alpha;

@@ -15,10 +15,15 @@ namespace {
 
 constexpr size_t kQueueLimit = 10000;  // posted messages per queue, as on the real system
 
+struct InputMessage {
+  MSG msg;
+  bool needs_capture;  // from outside the client area
+};
+
 struct Queue {
   std::mutex mutex;
   std::deque<MSG> posted;
-  std::deque<MSG> input;
+  std::deque<InputMessage> input;
   uint64_t serial = 0;       // messages ever queued (posted, input, quit)
   uint64_t seen_serial = 0;  // serial when the thread last looked at the queue
   bool quit = false;
@@ -69,6 +74,24 @@ bool TakeFrom(std::deque<MSG>& q, HWND filter, UINT lo, UINT hi, bool remove, MS
   return false;
 }
 
+// The same for input; mouse input from outside the client area that nobody captured is dropped.
+bool TakeInput(std::deque<InputMessage>& q, HWND filter, UINT lo, UINT hi, bool remove, MSG* out) {
+  for (auto it = q.begin(); it != q.end();) {
+    if (it->needs_capture && GetCapture() != it->msg.hwnd) {
+      it = q.erase(it);
+      continue;
+    }
+    if (!Matches(it->msg, filter, lo, hi)) {
+      ++it;
+      continue;
+    }
+    *out = it->msg;
+    if (remove) q.erase(it);
+    return true;
+  }
+  return false;
+}
+
 bool PaintPending(HWND filter, HWND* which) {
   for (auto& w : AllWindows()) {
     if (filter && filter != w->hwnd) continue;
@@ -100,21 +123,22 @@ bool PostToQueue(HWND hwnd, UINT message, WPARAM wp, LPARAM lp) {
   return true;
 }
 
-bool PostInput(HWND hwnd, UINT message, WPARAM wp, LPARAM lp) {
+bool PostInput(HWND hwnd, UINT message, WPARAM wp, LPARAM lp, bool needs_capture) {
   Queue& q = Q();
   MSG m = MakeMessage(hwnd, message, wp, lp, true);
   std::lock_guard<std::mutex> lock(q.mutex);
   // Like the real input queue, consecutive moves with the same key state collapse into the latest.
   if (message == WM_MOUSEMOVE && !q.input.empty()) {
-    MSG& last = q.input.back();
-    if (last.message == WM_MOUSEMOVE && last.hwnd == hwnd && last.wParam == wp) {
-      last = m;
+    InputMessage& last = q.input.back();
+    if (last.msg.message == WM_MOUSEMOVE && last.msg.hwnd == hwnd && last.msg.wParam == wp &&
+        last.needs_capture == needs_capture) {
+      last.msg = m;
       q.serial++;
       return true;
     }
   }
   if (q.input.size() >= kQueueLimit) return false;
-  q.input.push_back(m);
+  q.input.push_back(InputMessage{m, needs_capture});
   q.serial++;
   return true;
 }
@@ -122,8 +146,11 @@ bool PostInput(HWND hwnd, UINT message, WPARAM wp, LPARAM lp) {
 void DropMessagesFor(HWND hwnd) {
   Queue& q = Q();
   std::lock_guard<std::mutex> lock(q.mutex);
-  for (auto* d : {&q.posted, &q.input})
-    d->erase(std::remove_if(d->begin(), d->end(), [&](const MSG& m) { return m.hwnd == hwnd; }), d->end());
+  q.posted.erase(std::remove_if(q.posted.begin(), q.posted.end(), [&](const MSG& m) { return m.hwnd == hwnd; }),
+                 q.posted.end());
+  q.input.erase(std::remove_if(q.input.begin(), q.input.end(),
+                               [&](const InputMessage& m) { return m.msg.hwnd == hwnd; }),
+                q.input.end());
 }
 
 void ResetQueue() {
@@ -158,7 +185,7 @@ BOOL WINAPI PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFi
     std::lock_guard<std::mutex> lock(q.mutex);
     q.seen_serial = q.serial;
     found = TakeFrom(q.posted, hWnd, wMsgFilterMin, wMsgFilterMax, remove, lpMsg) ||
-            TakeFrom(q.input, hWnd, wMsgFilterMin, wMsgFilterMax, remove, lpMsg);
+            TakeInput(q.input, hWnd, wMsgFilterMin, wMsgFilterMax, remove, lpMsg);
     // WM_QUIT ignores the range filter; it is a thread message, so a window filter excludes it.
     if (!found && q.quit && (!hWnd || hWnd == reinterpret_cast<HWND>(-1))) {
       *lpMsg = MakeMessage(nullptr, WM_QUIT, WPARAM(q.quit_code), 0, true);
@@ -240,8 +267,7 @@ BOOL WINAPI TranslateMessage(const MSG* lpMsg) {
   UINT m = lpMsg->message;
   if (m != WM_KEYDOWN && m != WM_KEYUP && m != WM_SYSKEYDOWN && m != WM_SYSKEYUP) return FALSE;
   if (m == WM_KEYDOWN || m == WM_SYSKEYDOWN) {
-    bool extended = (lpMsg->lParam >> 24) & 1;
-    unsigned ch = CharacterForKey(unsigned(lpMsg->wParam & 0xFF), extended, RetrievedModifiers());
+    unsigned ch = CharacterForKey(unsigned(lpMsg->wParam & 0xFF), RetrievedModifiers());
     if (ch) PostToQueue(lpMsg->hwnd, m == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR, ch, lpMsg->lParam);
   }
   return TRUE;
@@ -279,7 +305,7 @@ LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
       if (!p) return 0;
       if (!(p->flags & SWP_NOCLIENTMOVE)) SendTo(*w, WM_MOVE, 0, MAKELPARAM(w->client.left, w->client.top));
       if (!(p->flags & SWP_NOCLIENTSIZE) && !w->destroyed)
-        SendTo(*w, WM_SIZE, w->minimised ? SIZE_MINIMIZED : SIZE_RESTORED,
+        SendTo(*w, WM_SIZE, w->minimised ? SIZE_MINIMIZED : w->maximised ? SIZE_MAXIMIZED : SIZE_RESTORED,
                w->minimised ? 0 : MAKELPARAM(w->client.right - w->client.left, w->client.bottom - w->client.top));
       return 0;
     }
@@ -293,6 +319,7 @@ LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
           if (!(w->cls->style & CS_NOCLOSE)) SendTo(*w, WM_CLOSE, 0, 0);
           break;
         case SC_MINIMIZE: ShowWindow(hWnd, SW_MINIMIZE); break;
+        case SC_MAXIMIZE: ShowWindow(hWnd, SW_MAXIMIZE); break;
         case SC_RESTORE: ShowWindow(hWnd, SW_RESTORE); break;
         default: break;
       }

@@ -119,11 +119,11 @@ ScriptParse ParseScript(std::string_view text) {
     };
     if (cmd == "key") {
       if (!need(1, "key [alt+|shift+|ctrl+]NAME")) return result;
-      std::string_view spec = w[3];
+      std::string_view key_name = w[3];
       while (true) {
-        size_t plus = spec.find('+');
+        size_t plus = key_name.find('+');
         if (plus == std::string_view::npos) break;
-        std::string_view mod = spec.substr(0, plus);
+        std::string_view mod = key_name.substr(0, plus);
         if (mod == "alt" && !a.alt)
           a.alt = true;
         else if (mod == "shift" && !a.shift)
@@ -132,10 +132,10 @@ ScriptParse ParseScript(std::string_view text) {
           a.ctrl = true;
         else
           return fail("unknown or repeated modifier '" + std::string(mod) + "'");
-        spec = spec.substr(plus + 1);
+        key_name = key_name.substr(plus + 1);
       }
-      a.key = KeyScancode(spec);
-      if (!a.key) return fail("unknown key '" + std::string(spec) + "'");
+      a.key = KeyScancode(key_name);
+      if (!a.key) return fail("unknown key '" + std::string(key_name) + "'");
       a.kind = ScriptKind::Key;
       result.actions.push_back(a);
     } else if (cmd == "drag") {

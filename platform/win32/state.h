@@ -31,11 +31,11 @@ struct Config {
   std::string capture_dir;          // LUMAVEIL_CAPTURE: write every frame here ("" = off)
   std::string script_path;          // LUMAVEIL_SCRIPT: scripted input ("" = none)
 };
-// Parses the LUMAVEIL_* variables (once; ReloadConfig parses again). On a malformed value
-// returns false with a one-line message in *error and leaves the defaults for that value.
+// Parses the LUMAVEIL_* variables. On a malformed value returns false with a one-line message
+// in *error and leaves the default for that value.
 bool ParseConfig(Config* out, std::string* error);
-const Config& GetConfig();
-void ReloadConfig();
+const Config& GetConfig();  // parsed on first use (a malformed value is reported on stderr)
+void ReloadConfig();        // parses again
 
 // >>errors (errors.cpp)
 // Sets the thread's last error and, in debug builds, prints "win32: <call>: <why>" to stderr.
@@ -48,10 +48,13 @@ bool IsX11();
 SIZE ScreenSize();    // the primary screen in pixels
 
 // >>X11 details (x11.cpp); all are no-ops on other drivers
+// Keeps X protocol errors (requests racing with a window's destruction) from ending the process.
+void X11InstallErrorHandler();
 void X11SetWindowClass(SDL_Window* window, const std::string& class_name);
-// After the window is mapped or re-framed: waits (bounded) for the window manager to place it and
-// moves the client area to (x, y) if the manager put it elsewhere.
-void X11SettleClientPosition(SDL_Window* window, int x, int y);
+// Puts the client area of a shown window at (x, y) under a reparenting window manager, waiting
+// (bounded) for the manager to frame it with or without decoration as asked. False when there is
+// no such manager (or not X11, or hidden): then SDL_SetWindowPosition places the window exactly.
+bool X11PlaceClient(SDL_Window* window, int x, int y, bool decorated);
 
 // >>classes and windows (window.cpp)
 struct WindowClass {
@@ -59,7 +62,6 @@ struct WindowClass {
   std::string name;  // as registered; compared case-insensitively
   UINT style = 0;    // CS_*
   WNDPROC proc = nullptr;
-  HINSTANCE instance = nullptr;
   int window_count = 0;
 };
 
@@ -70,16 +72,18 @@ struct Window {
   DWORD style = 0;
   DWORD ex_style = 0;
   WNDPROC proc = nullptr;
-  HINSTANCE instance = nullptr;
   LONG_PTR user_data = 0;
   RECT window{};  // outer rectangle, normal placement
   RECT client{};  // client rectangle in screen coordinates, normal placement
   bool visible = false;
   bool minimised = false;
+  bool maximised = false;  // `window` is the maximised placement, `normal_window` the other
+  RECT normal_window{};
   bool topmost = false;
   bool destroying = false;  // DestroyWindow is running
   bool destroyed = false;
   bool needs_paint = false;  // the update region is not empty
+  int replacements = 0;      // times a misplaced caption-less window was put back in a row
   SDL_Window* sdl = nullptr;
   Uint32 sdl_id = 0;
   // Present scratch: column map for scaling, reused while sizes stay the same.
@@ -110,8 +114,10 @@ void ResetWindows();  // for tests: drops every window and class
 // >>message queue (queue.cpp)
 // Posts to the thread's posted-message queue; false when it is full.
 bool PostToQueue(HWND hwnd, UINT message, WPARAM wp, LPARAM lp);
-// Appends to the input queue (keyboard and mouse from SDL); false when it is full.
-bool PostInput(HWND hwnd, UINT message, WPARAM wp, LPARAM lp);
+// Appends to the input queue (keyboard and mouse from SDL); false when it is full. A mouse message
+// from outside the client area (`needs_capture`) is delivered only if, when the thread retrieves
+// it, the window holds the capture: the application may set it while handling an earlier message.
+bool PostInput(HWND hwnd, UINT message, WPARAM wp, LPARAM lp, bool needs_capture = false);
 void DropMessagesFor(HWND hwnd);
 void ResetQueue();
 
@@ -122,7 +128,7 @@ void TranslateSdlEvent(const SDL_Event& e);
 struct KeyModifiers {
   bool shift, ctrl, alt, caps, num;
 };
-unsigned CharacterForKey(unsigned vk, bool extended, KeyModifiers mods);
+unsigned CharacterForKey(unsigned vk, KeyModifiers mods);
 // Keyboard state as the thread sees it (updated as key messages are retrieved).
 void NoteRetrievedMessage(const MSG& msg);
 KeyModifiers RetrievedModifiers();
@@ -137,7 +143,6 @@ uint64_t PresentedFrames();
 void ResetFrames();
 // Keeps the process's CPU mask as it was before any thread was pinned (first call wins).
 void RecordProcessAffinity();
-
 
 // >>scripted input (script_runner.cpp)
 // Called while pumping events: pushes the SDL events of due script lines (those of frame N once

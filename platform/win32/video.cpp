@@ -40,6 +40,7 @@ bool EnsureVideo() {
   const char* driver = SDL_GetCurrentVideoDriver();
   g_headless = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
   g_x11 = driver && std::strcmp(driver, "x11") == 0;
+  if (g_x11) X11InstallErrorHandler();
   g_video = true;
   return true;
 }

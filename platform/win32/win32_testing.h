@@ -8,7 +8,7 @@ namespace lumaveil::win32 {
 // stays initialised.
 void ResetForTesting();
 
-// Destroys the remaining SDL windows and shuts SDL down (end of the process).
+// Destroys the remaining SDL windows (end of the process).
 void ShutdownPlatform();
 
 }  // namespace lumaveil::win32

@@ -101,10 +101,20 @@ bool IsFullscreenPopup(const Window& w) {
 
 // Style bits as GetWindowLongA reports them: visibility and iconic state are live.
 DWORD ReportedStyle(const Window& w) {
-  DWORD s = w.style & ~DWORD(WS_VISIBLE | WS_MINIMIZE);
+  DWORD s = w.style & ~DWORD(WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE);
   if (w.visible) s |= WS_VISIBLE;
   if (w.minimised) s |= WS_MINIMIZE;
+  if (w.maximised) s |= WS_MAXIMIZE;
   return s;
+}
+
+// Puts the SDL window on the client origin.
+void PlaceSdlWindow(Window& w) {
+  bool decorated = (w.style & WS_CAPTION) == WS_CAPTION;
+  if (w.visible && !w.minimised && X11PlaceClient(w.sdl, w.client.left, w.client.top, decorated)) return;
+  int sx = 0, sy = 0;
+  SDL_GetWindowPosition(w.sdl, &sx, &sy);
+  if (sx != w.client.left || sy != w.client.top) SDL_SetWindowPosition(w.sdl, w.client.left, w.client.top);
 }
 
 // Mirrors decoration, resizability, stacking and the client rectangle onto the SDL window.
@@ -122,10 +132,7 @@ void SyncSdlWindow(Window& w) {
   int sw = 0, sh = 0;
   SDL_GetWindowSize(w.sdl, &sw, &sh);
   if (sw != cw || sh != ch) SDL_SetWindowSize(w.sdl, cw, ch);
-  int sx = 0, sy = 0;
-  SDL_GetWindowPosition(w.sdl, &sx, &sy);
-  if (sx != w.client.left || sy != w.client.top) SDL_SetWindowPosition(w.sdl, w.client.left, w.client.top);
-  if (w.visible && !w.minimised) X11SettleClientPosition(w.sdl, w.client.left, w.client.top);
+  PlaceSdlWindow(w);
 }
 
 void SendWindowPosChanged(Window& w, HWND after, UINT flags) {
@@ -146,7 +153,7 @@ void ShowHidden(Window& w, bool activate) {
   if (w.destroyed) return;
   if (w.sdl) {
     SDL_ShowWindow(w.sdl);
-    if (!w.minimised) X11SettleClientPosition(w.sdl, w.client.left, w.client.top);
+    PlaceSdlWindow(w);
   }
   if (activate && !w.minimised) ActivateWindow(w, WA_ACTIVE);
   if (w.destroyed) return;
@@ -225,7 +232,7 @@ BOOL PositionWindow(Window& w, HWND after, int x, int y, int cx, int cy, UINT fl
     SyncSdlWindow(w);
     if (show && w.sdl) {
       SDL_ShowWindow(w.sdl);
-      X11SettleClientPosition(w.sdl, w.client.left, w.client.top);
+      PlaceSdlWindow(w);
       w.needs_paint = true;
     }
   }
@@ -239,6 +246,26 @@ BOOL PositionWindow(Window& w, HWND after, int x, int y, int cx, int cy, UINT fl
   if (hide) DeactivateWindow(w);
   if (!from_system && !(flags & SWP_NOACTIVATE) && w.visible) ActivateWindow(w, WA_ACTIVE);
   return TRUE;
+}
+
+// Maximised placement, as on the real system: the client area fills the screen below the caption
+// and the side and bottom frame lie just outside the screen.
+void MaximiseWindow(Window& w) {
+  if (w.maximised) return;
+  w.normal_window = w.window;
+  w.maximised = true;
+  RECT in = FrameInsets(w.style, FALSE, w.ex_style);
+  SIZE screen = ScreenSize();
+  PositionWindow(w, nullptr, -in.left, -in.left, screen.cx + 2 * in.left, screen.cy + 2 * in.left,
+                 SWP_NOZORDER | SWP_NOACTIVATE, false);
+}
+
+// Back to the normal placement (quietly while minimised: it shows when restored).
+void UnmaximiseWindow(Window& w) {
+  if (!w.maximised) return;
+  w.maximised = false;
+  const RECT r = w.normal_window;
+  PositionWindow(w, nullptr, r.left, r.top, Width(r), Height(r), SWP_NOZORDER | SWP_NOACTIVATE, false);
 }
 
 std::shared_ptr<Window> CheckedWindow(HWND hwnd, const char* call) {
@@ -257,11 +284,8 @@ RECT FrameInsets(DWORD style, BOOL menu, DWORD ex_style) {
     frame = kFixedFrame;
   else if (style & WS_BORDER)
     frame = kBorder;
-  // The 3-D edges decorate a frame: a popup without any frame style stays bare, so the usual
-  // full-screen switch (GWL_STYLE = WS_POPUP, extended styles untouched) covers the screen exactly.
-  bool framed = (style & (WS_CAPTION | WS_THICKFRAME)) || (ex_style & WS_EX_DLGMODALFRAME) || !(style & WS_POPUP);
-  if (framed && (ex_style & WS_EX_CLIENTEDGE)) frame += kEdge;
-  if (framed && (ex_style & WS_EX_STATICEDGE)) frame += kBorder;
+  if (ex_style & WS_EX_CLIENTEDGE) frame += kEdge;  // also on a popup: clear it for a bare window
+  if (ex_style & WS_EX_STATICEDGE) frame += kBorder;
   int top = frame + ((style & WS_CAPTION) == WS_CAPTION ? kCaption : 0) + (menu ? kMenu : 0);
   return RECT{frame, top, frame, frame};
 }
@@ -340,7 +364,7 @@ void RestoreWindow(Window& w, bool activate) {
   auto hold = LookupWindow(w.hwnd);
   w.minimised = false;
   w.needs_paint = true;
-  SendTo(w, WM_SIZE, SIZE_RESTORED, MAKELPARAM(Width(w.client), Height(w.client)));
+  SendTo(w, WM_SIZE, w.maximised ? SIZE_MAXIMIZED : SIZE_RESTORED, MAKELPARAM(Width(w.client), Height(w.client)));
   if (w.destroyed || w.minimised) return;
   if (activate) ActivateWindow(w, WA_ACTIVE);
 }
@@ -353,7 +377,18 @@ void ResizeFromSystem(Window& w, int client_width, int client_height) {
 }
 
 void MoveFromSystem(Window& w, int client_x, int client_y) {
-  if (w.minimised || (client_x == w.client.left && client_y == w.client.top)) return;
+  if (w.minimised) return;
+  if (client_x == w.client.left && client_y == w.client.top) {
+    w.replacements = 0;
+    return;
+  }
+  if ((w.style & WS_CAPTION) != WS_CAPTION && w.sdl && w.replacements < 3) {
+    // Nobody can drag a window without a caption: the manager misplaced it (re-framing it late).
+    // Put it back, a few times at most, then believe the manager.
+    ++w.replacements;
+    PlaceSdlWindow(w);
+    return;
+  }
   PositionWindow(w, nullptr, w.window.left + client_x - w.client.left, w.window.top + client_y - w.client.top, 0,
                  0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE, true);
 }
@@ -412,7 +447,6 @@ ATOM WINAPI RegisterClassExA(const WNDCLASSEXA* wc) {
   c->name = wc->lpszClassName;
   c->style = wc->style;
   c->proc = wc->lpfnWndProc;
-  c->instance = wc->hInstance;
   R().classes.push_back(c);
   return c->atom;
 }
@@ -469,7 +503,6 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
   w->style = dwStyle & ~DWORD(WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE);
   w->ex_style = dwExStyle;
   w->proc = cls->proc;
-  w->instance = hInstance;
   w->topmost = (dwExStyle & WS_EX_TOPMOST) != 0;
   X = ClampCoordinate(X);
   Y = ClampCoordinate(Y);
@@ -604,7 +637,11 @@ LONG WINAPI SetWindowLongA(HWND hWnd, int nIndex, LONG dwNewLong) {
 
 BOOL WINAPI GetWindowRect(HWND hWnd, LPRECT lpRect) {
   auto w = CheckedWindow(hWnd, "GetWindowRect");
-  if (!w || !lpRect) return FALSE;
+  if (!w) return FALSE;
+  if (!lpRect) {
+    Fail(ERROR_INVALID_PARAMETER, "GetWindowRect", "null rectangle");
+    return FALSE;
+  }
   if (w->minimised)
     *lpRect = RECT{kMinimisedOrigin, kMinimisedOrigin, kMinimisedOrigin + kMinimisedWidth,
                    kMinimisedOrigin + kMinimisedHeight};
@@ -615,14 +652,22 @@ BOOL WINAPI GetWindowRect(HWND hWnd, LPRECT lpRect) {
 
 BOOL WINAPI GetClientRect(HWND hWnd, LPRECT lpRect) {
   auto w = CheckedWindow(hWnd, "GetClientRect");
-  if (!w || !lpRect) return FALSE;
+  if (!w) return FALSE;
+  if (!lpRect) {
+    Fail(ERROR_INVALID_PARAMETER, "GetClientRect", "null rectangle");
+    return FALSE;
+  }
   *lpRect = w->minimised ? RECT{0, 0, 0, 0} : RECT{0, 0, Width(w->client), Height(w->client)};
   return TRUE;
 }
 
 BOOL WINAPI ClientToScreen(HWND hWnd, LPPOINT lpPoint) {
   auto w = CheckedWindow(hWnd, "ClientToScreen");
-  if (!w || !lpPoint) return FALSE;
+  if (!w) return FALSE;
+  if (!lpPoint) {
+    Fail(ERROR_INVALID_PARAMETER, "ClientToScreen", "null point");
+    return FALSE;
+  }
   if (w->minimised) {
     lpPoint->x += kMinimisedOrigin;
     lpPoint->y += kMinimisedOrigin;
@@ -670,15 +715,21 @@ BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
       if (w->sdl && !w->destroyed) SDL_MinimizeWindow(w->sdl);
       break;
     case SW_SHOWNORMAL:
-    case SW_SHOWMAXIMIZED:  // maximising is not modelled: shown in its normal placement
+    case SW_SHOWMAXIMIZED:
     case SW_RESTORE:
     case SW_SHOWDEFAULT:
     case SW_SHOW:
     case SW_SHOWNOACTIVATE:
     case SW_SHOWNA: {
       bool activate = nCmdShow != SW_SHOWNOACTIVATE && nCmdShow != SW_SHOWNA;
+      // Which commands bring a minimised window back, and which undo maximising (SW_RESTORE
+      // returns a minimised window to its maximised placement, else to the normal one).
       bool restore = nCmdShow != SW_SHOW && nCmdShow != SW_SHOWNA;
+      bool unmaximise = nCmdShow == SW_SHOWNORMAL || nCmdShow == SW_SHOWDEFAULT ||
+                        (nCmdShow == SW_RESTORE && !w->minimised);
       if (!w->visible) ShowHidden(*w, activate);
+      if (w->destroyed) break;
+      if (unmaximise) UnmaximiseWindow(*w);
       if (w->destroyed) break;
       if (w->minimised && restore) {
         if (w->sdl) {
@@ -689,6 +740,7 @@ BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
       } else if (activate) {
         ActivateWindow(*w, WA_ACTIVE);
       }
+      if (nCmdShow == SW_SHOWMAXIMIZED && !w->destroyed) MaximiseWindow(*w);
       break;
     }
     default:

@@ -4,7 +4,9 @@
 // A reparenting manager (openbox) takes the position of a newly mapped window as the corner of
 // its frame, so the client ends up shifted by the decoration. Once the manager has framed the
 // window (_NET_FRAME_EXTENTS is set) a configure request for (x - left, y - top) puts the client
-// at (x, y). Without a manager positions are honoured as they are and nothing is done.
+// at (x, y). Without a manager positions are honoured as they are and nothing is done. (SDL's own
+// SDL_SetWindowPosition subtracts the extents it last saw, which are stale right after a
+// decoration change, so framed windows are placed here.)
 #include "state.h"
 
 #include <SDL_syswm.h>
@@ -12,6 +14,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+
+#include <cstdio>
 
 namespace lumaveil::win32 {
 namespace {
@@ -57,7 +61,25 @@ bool FrameExtents(Display* display, ::Window xwindow, long out[4]) {
   return ok;
 }
 
+// Xlib's default handler ends the process on any protocol error. Requests that race with a
+// window's destruction (SDL's own, its message box helper's) are harmless, and the Win32 contract
+// has no way to report them anyway: they are logged in debug builds and otherwise ignored.
+int ReportXError(Display* display, XErrorEvent* e) {
+#ifndef NDEBUG
+  char text[128] = "";
+  XGetErrorText(display, e->error_code, text, sizeof text);
+  std::fprintf(stderr, "win32: X error ignored: %s (request %d, resource 0x%lx)\n", text, e->request_code,
+               e->resourceid);
+#else
+  (void)display;
+  (void)e;
+#endif
+  return 0;
+}
+
 }  // namespace
+
+void X11InstallErrorHandler() { XSetErrorHandler(ReportXError); }
 
 void X11SetWindowClass(SDL_Window* window, const std::string& class_name) {
   Display* display;
@@ -71,40 +93,54 @@ void X11SetWindowClass(SDL_Window* window, const std::string& class_name) {
   XFlush(display);
 }
 
-void X11SettleClientPosition(SDL_Window* window, int x, int y) {
+bool X11PlaceClient(SDL_Window* window, int x, int y, bool decorated) {
   Display* display;
   ::Window xwindow;
-  if (!X11Handles(window, &display, &xwindow) || !HasWindowManager(display)) return;
+  if (!X11Handles(window, &display, &xwindow) || !HasWindowManager(display)) return false;
+  if (!(SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN)) return false;
   // Only a reparenting manager moves the client away from where it was asked to be.
-  ::Window root = 0, parent = 0, *children = nullptr;
-  unsigned int count = 0;
   auto reparented = [&] {
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
     if (!XQueryTree(display, xwindow, &root, &parent, &children, &count)) return false;
     if (children) XFree(children);
     return parent != root;
   };
-  if (!(SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN)) return;
   const Uint32 start = SDL_GetTicks();
   long requested_for[2] = {-1, -1};  // extents (left, top) the last move was computed with
-  while (SDL_GetTicks() - start < 500) {
+  Uint32 requested_at = 0;
+  while (SDL_GetTicks() - start < 1000) {  // a busy manager can take a while to re-frame
     XSync(display, False);
-    long ext[4];
+    Uint32 elapsed = SDL_GetTicks() - start;
     bool framed = reparented();
-    if (!framed && SDL_GetTicks() - start > 100) break;  // no manager is framing this window
+    if (!framed && elapsed > 100) return false;  // no manager is framing this window
+    long ext[4];
     if (framed && FrameExtents(display, xwindow, ext)) {
+      // After a decoration change the extents first describe the old frame: wait (a while) until
+      // they match the decoration asked for, so the frame is not re-made after we placed it.
+      bool bare = ext[0] == 0 && ext[1] == 0 && ext[2] == 0 && ext[3] == 0;
+      if (bare == decorated && elapsed < 300) {
+        SDL_Delay(2);
+        continue;
+      }
       int ax = 0, ay = 0;
       ::Window child;
       XTranslateCoordinates(display, xwindow, DefaultRootWindow(display), 0, 0, &ax, &ay, &child);
       if (ax == x && ay == y) break;
-      if (ext[0] != requested_for[0] || ext[2] != requested_for[1]) {
+      // Ask again when the decoration changed since the last request or when the last request has
+      // had time to take effect and did not.
+      bool changed = ext[0] != requested_for[0] || ext[2] != requested_for[1];
+      if (changed || SDL_GetTicks() - requested_at > 100) {
         XMoveWindow(display, xwindow, int(x - ext[0]), int(y - ext[2]));
         requested_for[0] = ext[0];
         requested_for[1] = ext[2];
+        requested_at = SDL_GetTicks();
       }
     }
     SDL_Delay(2);
   }
   XFlush(display);
+  return true;
 }
 
 }  // namespace lumaveil::win32

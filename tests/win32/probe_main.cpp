@@ -20,6 +20,7 @@ HWND g_hwnd = nullptr;
 bool g_fullscreen = false;
 RECT g_saved{};
 LONG g_saved_style = 0;
+LONG g_saved_ex_style = 0;
 
 void Print(const char* name, WPARAM wp, LPARAM lp) {
   std::printf("%s %llu %d %d\n", name, static_cast<unsigned long long>(wp), GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
@@ -37,17 +38,24 @@ void PrintGeometry() {
   std::fflush(stdout);
 }
 
+// The demo's Alt+Enter sequence.
 void ToggleFullscreen() {
+  const UINT apply_frame = SWP_NOSIZE | SWP_NOMOVE | SWP_FRAMECHANGED | SWP_SHOWWINDOW;
   if (!g_fullscreen) {
     GetWindowRect(g_hwnd, &g_saved);
     g_saved_style = GetWindowLongA(g_hwnd, GWL_STYLE);
+    g_saved_ex_style = GetWindowLongA(g_hwnd, GWL_EXSTYLE);
+    SetWindowLongA(g_hwnd, GWL_EXSTYLE, 0);
     SetWindowLongA(g_hwnd, GWL_STYLE, LONG(WS_POPUP));
+    SetWindowPos(g_hwnd, HWND_TOPMOST, 0, 0, 0, 0, apply_frame);
     SetWindowPos(g_hwnd, HWND_TOPMOST, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
-                 SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+                 SWP_SHOWWINDOW);
   } else {
+    SetWindowLongA(g_hwnd, GWL_EXSTYLE, g_saved_ex_style);
     SetWindowLongA(g_hwnd, GWL_STYLE, g_saved_style);
+    SetWindowPos(g_hwnd, HWND_NOTOPMOST, 0, 0, 0, 0, apply_frame);
     SetWindowPos(g_hwnd, HWND_NOTOPMOST, g_saved.left, g_saved.top, g_saved.right - g_saved.left,
-                 g_saved.bottom - g_saved.top, SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+                 g_saved.bottom - g_saved.top, SWP_SHOWWINDOW);
   }
   g_fullscreen = !g_fullscreen;
   PrintGeometry();

@@ -41,6 +41,8 @@ pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>
         std::strncmp(*e, "SDL_VIDEODRIVER=", 16) != 0)
       env_store.push_back(*e);
   env_store.insert(env_store.end(), extra.begin(), extra.end());
+  // Sanitizer builds: libdbus (used by SDL under X11) keeps a buffer to the end of the process.
+  env_store.push_back("LSAN_OPTIONS=suppressions=" WIN32_LSAN_SUPPRESSIONS);
   std::vector<char*> envp, argv;
   for (auto& s : env_store) envp.push_back(s.data());
   envp.push_back(nullptr);
@@ -58,8 +60,17 @@ pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>
   return pid;
 }
 
+// Asks the process to end (so Xvfb removes its lock file), then forces it.
 void Stop(pid_t& pid) {
   if (pid <= 0) return;
+  kill(pid, SIGTERM);
+  for (int i = 0; i < 100; ++i) {
+    if (waitpid(pid, nullptr, WNOHANG) == pid) {
+      pid = -1;
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   kill(pid, SIGKILL);
   waitpid(pid, nullptr, 0);
   pid = -1;
@@ -99,8 +110,8 @@ class Win32Xvfb : public ::testing::TestWithParam<bool> {
     posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclose(&fa, fds[0]);  // first: it may be descriptor 3 itself
     posix_spawn_file_actions_adddup2(&fa, fds[1], 3);
-    posix_spawn_file_actions_addclose(&fa, fds[0]);
     const char* argv[] = {"Xvfb", "-displayfd", "3", "-screen", "0", "1366x768x24", "-nolisten", "tcp", "-noreset",
                           nullptr};
     int spawned = posix_spawnp(&xvfb_, "Xvfb", &fa, nullptr, const_cast<char**>(argv), environ);

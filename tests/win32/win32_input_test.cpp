@@ -214,6 +214,29 @@ TEST_F(Win32InputTest, CaptureKeepsMotionOutsideTheClientArea) {
   EXPECT_EQ(GetCapture(), nullptr);
 }
 
+// A fast drag: press, leave the window and release, all queued before the application handles
+// the press. Capture taken while handling it still brings the rest in; without capture it is lost.
+TEST_F(Win32InputTest, CaptureSetWhileHandlingThePressCoversQueuedInput) {
+  for (bool capture : {true, false}) {
+    g_hook = [&](HWND hwnd, UINT msg, WPARAM, LPARAM, LRESULT*) {
+      if (capture && msg == WM_LBUTTONDOWN) SetCapture(hwnd);
+      if (msg == WM_LBUTTONUP) ReleaseCapture();
+      return false;
+    };
+    PushMotion(hwnd_, 10, 10);
+    PushButton(hwnd_, SDL_BUTTON_LEFT, true, 10, 10);
+    PushMotion(hwnd_, -50, 10);
+    PushButton(hwnd_, SDL_BUTTON_LEFT, false, -50, 10);
+    auto msgs = Drain();
+    std::vector<UINT> seq;
+    for (const MSG& m : msgs) seq.push_back(m.message);
+    EXPECT_EQ(Names(seq), capture ? "MOUSEMOVE LBUTTONDOWN MOUSEMOVE LBUTTONUP" : "MOUSEMOVE LBUTTONDOWN") << capture;
+    if (capture) {
+      EXPECT_EQ(GET_X_LPARAM(msgs.back().lParam), -50);
+    }
+  }
+}
+
 TEST_F(Win32InputTest, ConsecutiveMovesCollapse) {
   for (int i = 0; i < 50; ++i) PushMotion(hwnd_, i, i);
   auto moves = Only(Drain(), WM_MOUSEMOVE);

@@ -132,6 +132,7 @@ TEST_F(Win32Test, SetWindowLongAndFrameChangeMessages) {
   EXPECT_EQ(Names(Sequence()), "STYLECHANGING STYLECHANGED");
   EXPECT_EQ(old_seen, 0x06CA0000u);
   EXPECT_EQ(new_seen, DWORD(WS_POPUP));
+  EXPECT_EQ(DWORD(SetWindowLongA(hwnd, GWL_EXSTYLE, 0)), 0x300u);
   RECT cr;
   GetClientRect(hwnd, &cr);
   EXPECT_EQ(cr.right, 290);  // the old frame until SWP_FRAMECHANGED
@@ -267,6 +268,36 @@ TEST_F(Win32Test, AltF4AndTheCloseButtonCloseTheWindow) {
     EXPECT_EQ(seq, close_button ? "SYSCOMMAND CLOSE DESTROY" : "SYSKEYDOWN SYSKEYDOWN SYSCOMMAND CLOSE DESTROY");
     EXPECT_EQ(Find(WM_SYSCOMMAND)->wp, WPARAM(SC_CLOSE));
   }
+}
+
+TEST_F(Win32Test, VisibleStyleShowsAndActivatesDuringCreation) {
+  HWND hwnd = MakeWindow(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0);
+  EXPECT_EQ(Names(Sequence({WM_CREATE, WM_SHOWWINDOW, WM_ACTIVATE})), "CREATE SHOWWINDOW ACTIVATE");
+  EXPECT_TRUE(GetWindowLongA(hwnd, GWL_STYLE) & WS_VISIBLE);
+}
+
+// An exposed window gets WM_PAINT once the queue is empty, once; WaitMessage does not block on it.
+TEST_F(Win32Test, ExposureBringsOnePaint) {
+  HWND hwnd = MakeWindow();
+  ShowWindow(hwnd, SW_SHOW);
+  UpdateWindow(hwnd);
+  Drain();
+  PushWindowEvent(hwnd, SDL_WINDOWEVENT_EXPOSED);
+  PostMessageA(hwnd, WM_USER, 0, 0);
+  ASSERT_TRUE(WaitMessage());
+  auto msgs = Drain();
+  std::vector<UINT> seq;
+  for (const MSG& m : msgs) seq.push_back(m.message);
+  EXPECT_EQ(Names(seq), "USER PAINT");
+  EXPECT_TRUE(Drain().empty());
+  // Minimise and restore through the system menu commands of the default procedure.
+  SendMessageA(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  EXPECT_TRUE(GetWindowLongA(hwnd, GWL_STYLE) & WS_MINIMIZE);
+  SendMessageA(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
+  EXPECT_FALSE(GetWindowLongA(hwnd, GWL_STYLE) & WS_MINIMIZE);
+  msgs = Drain();
+  ASSERT_EQ(msgs.size(), 1u);  // restoring leaves the client area to be painted
+  EXPECT_EQ(msgs[0].message, UINT(WM_PAINT));
 }
 
 TEST_F(Win32Test, ClassWithoutCloseIgnoresScClose) {

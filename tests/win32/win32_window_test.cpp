@@ -47,7 +47,7 @@ TEST(Win32Geometry, AdjustWindowRectExAddsTheFrameOfEachStyle) {
       {WS_CAPTION | WS_SYSMENU, 0, FALSE, {-3, -26, 103, 53}},       // fixed frame 3
       {WS_POPUP, 0, FALSE, {0, 0, 100, 50}},                         // nothing around a popup
       {WS_POPUP | WS_BORDER, 0, FALSE, {-1, -1, 101, 51}},           // thin border
-      {WS_POPUP, WS_EX_CLIENTEDGE, FALSE, {0, 0, 100, 50}},          // edges only decorate a frame
+      {WS_POPUP, WS_EX_CLIENTEDGE, FALSE, {-2, -2, 102, 52}},        // the sunken edge alone
       {WS_POPUP | WS_BORDER, WS_EX_CLIENTEDGE, FALSE, {-3, -3, 103, 53}},
       {WS_POPUP | WS_THICKFRAME, 0, FALSE, {-8, -8, 108, 58}},       // sizing border without caption
   };
@@ -202,31 +202,38 @@ TEST_F(Win32Test, UnknownWindowsAreRejected) {
   EXPECT_FALSE(PresentFrame(bogus, &pixel, 1, 1, 1));
 }
 
-// Alt+Enter as the demo does it: a topmost WS_POPUP covering the screen, then back to the frame.
+// Alt+Enter as the demo does it: styles cleared to a bare WS_POPUP, the frame applied in place,
+// then a topmost window covering the screen; and back to the saved styles and rectangle.
 TEST_F(Win32Test, FullScreenPopupAndBack) {
+  const UINT kApplyFrame = SWP_NOSIZE | SWP_NOMOVE | SWP_FRAMECHANGED | SWP_SHOWWINDOW;
   HWND hwnd = MakeWindow();
   RECT want = DemoWindowRect(0x06CA0000, 0x300);
   MoveWindow(hwnd, want.left, want.top, want.right - want.left, want.bottom - want.top, TRUE);
   ShowWindow(hwnd, SW_SHOWDEFAULT);
   RECT saved;
   GetWindowRect(hwnd, &saved);
+  LONG saved_ex = GetWindowLongA(hwnd, GWL_EXSTYLE);
   LONG saved_style = GetWindowLongA(hwnd, GWL_STYLE);
   EXPECT_EQ(DWORD(saved_style), 0x06CA0000u | WS_VISIBLE);
+  EXPECT_EQ(DWORD(saved_ex), 0x300u);
 
   g_log.clear();
+  SetWindowLongA(hwnd, GWL_EXSTYLE, 0);
   SetWindowLongA(hwnd, GWL_STYLE, LONG(WS_POPUP));
-  SetWindowLongA(hwnd, GWL_STYLE, LONG(WS_POPUP | WS_VISIBLE));
   EXPECT_EQ(Count(WM_SIZE), 0);  // the frame changes only with SWP_FRAMECHANGED
-  ASSERT_TRUE(SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 1366, 768, SWP_FRAMECHANGED | SWP_SHOWWINDOW));
+  ASSERT_TRUE(SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0, kApplyFrame));
+  ASSERT_EQ(Count(WM_SIZE), 1);  // the client grew to the whole old window rectangle
+  EXPECT_EQ(Find(WM_SIZE)->lp, MAKELPARAM(693, 417));
+  ASSERT_TRUE(SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 1366, 768, SWP_SHOWWINDOW));
   ClientState s;
   ASSERT_TRUE(GetClientState(hwnd, &s));
   EXPECT_TRUE(s.fullscreenPopup);
   EXPECT_EQ(s.width, 1366);
   EXPECT_EQ(s.height, 768);
   EXPECT_TRUE(s.active);
-  const Recorded* size = Find(WM_SIZE);
-  ASSERT_NE(size, nullptr);
-  EXPECT_EQ(size->lp, MAKELPARAM(1366, 768));
+  EXPECT_EQ(g_log.back().msg, UINT(WM_SIZE));
+  EXPECT_EQ(g_log.back().lp, MAKELPARAM(1366, 768));
+  EXPECT_EQ(Count(WM_ACTIVATE), 0);  // it stays the active window throughout
   // (Decoration and stacking are checked under Xvfb; the offscreen driver keeps no such state.)
   SDL_Window* sdl = SdlOf(hwnd);
   int x, y;
@@ -235,9 +242,14 @@ TEST_F(Win32Test, FullScreenPopupAndBack) {
   EXPECT_EQ(y, 0);
 
   g_log.clear();
+  SetWindowLongA(hwnd, GWL_EXSTYLE, saved_ex);
   SetWindowLongA(hwnd, GWL_STYLE, saved_style);
+  SetWindowPos(hwnd, HWND_NOTOPMOST, 0, 0, 0, 0, kApplyFrame);
+  ASSERT_TRUE(GetClientState(hwnd, &s));
+  EXPECT_FALSE(s.fullscreenPopup);
+  EXPECT_EQ(s.width, 1366 - 10);  // the frame is back inside the screen-sized rectangle
   SetWindowPos(hwnd, HWND_NOTOPMOST, saved.left, saved.top, saved.right - saved.left, saved.bottom - saved.top,
-               SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+               SWP_SHOWWINDOW);
   RECT back, client;
   GetWindowRect(hwnd, &back);
   GetClientRect(hwnd, &client);
@@ -251,11 +263,8 @@ TEST_F(Win32Test, FullScreenPopupAndBack) {
   EXPECT_EQ(client.bottom, 384);
   EXPECT_EQ(origin.x, 341);
   EXPECT_EQ(origin.y, 192);
-  ASSERT_TRUE(GetClientState(hwnd, &s));
-  EXPECT_FALSE(s.fullscreenPopup);
-  size = Find(WM_SIZE);
-  ASSERT_NE(size, nullptr);
-  EXPECT_EQ(size->lp, MAKELPARAM(683, 384));
+  EXPECT_EQ(g_log.back().msg, UINT(WM_SIZE));
+  EXPECT_EQ(g_log.back().lp, MAKELPARAM(683, 384));
   SDL_GetWindowPosition(sdl, &x, &y);
   EXPECT_EQ(x, 341);
   EXPECT_EQ(y, 192);
@@ -345,6 +354,47 @@ TEST_F(Win32Test, MinimiseAndRestoreSendActivateAndSize) {
   SDL_PushEvent(&e);
   Drain();
   EXPECT_EQ(Names(Sequence({WM_ACTIVATE, WM_SIZE})), "ACTIVATE SIZE SIZE ACTIVATE");
+}
+
+// Maximised: the client fills the screen below the caption, the frame just outside the screen.
+TEST_F(Win32Test, MaximiseAndBack) {
+  HWND hwnd = MakeWindow(WS_OVERLAPPEDWINDOW, 0);
+  MoveWindow(hwnd, 100, 100, 400, 300, TRUE);
+  ShowWindow(hwnd, SW_SHOW);
+  g_log.clear();
+  ShowWindow(hwnd, SW_SHOWMAXIMIZED);
+  RECT wr, cr;
+  GetWindowRect(hwnd, &wr);
+  GetClientRect(hwnd, &cr);
+  EXPECT_EQ(wr.left, -8);
+  EXPECT_EQ(wr.top, -8);
+  EXPECT_EQ(wr.right, 1366 + 8);
+  EXPECT_EQ(wr.bottom, 768 + 8);
+  EXPECT_EQ(cr.right, 1366);
+  EXPECT_EQ(cr.bottom, 768 - 23);
+  ASSERT_NE(Find(WM_SIZE), nullptr);
+  EXPECT_EQ(Find(WM_SIZE)->wp, WPARAM(SIZE_MAXIMIZED));
+  EXPECT_TRUE(GetWindowLongA(hwnd, GWL_STYLE) & WS_MAXIMIZE);
+
+  // Minimised and restored, it comes back maximised; SW_RESTORE then returns to the normal place.
+  ShowWindow(hwnd, SW_MINIMIZE);
+  g_log.clear();
+  ShowWindow(hwnd, SW_RESTORE);
+  EXPECT_EQ(Find(WM_SIZE)->wp, WPARAM(SIZE_MAXIMIZED));
+  EXPECT_EQ(Find(WM_SIZE)->lp, MAKELPARAM(1366, 768 - 23));
+  g_log.clear();
+  ShowWindow(hwnd, SW_RESTORE);
+  GetWindowRect(hwnd, &wr);
+  EXPECT_EQ(wr.left, 100);
+  EXPECT_EQ(wr.right, 500);
+  EXPECT_EQ(Find(WM_SIZE)->wp, WPARAM(SIZE_RESTORED));
+  EXPECT_FALSE(GetWindowLongA(hwnd, GWL_STYLE) & WS_MAXIMIZE);
+  // The system menu command does the same as SW_MAXIMIZE.
+  SendMessageA(hwnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  EXPECT_TRUE(GetWindowLongA(hwnd, GWL_STYLE) & WS_MAXIMIZE);
+  ShowWindow(hwnd, SW_SHOWNORMAL);
+  GetWindowRect(hwnd, &wr);
+  EXPECT_EQ(wr.top, 100);
 }
 
 TEST_F(Win32Test, ShowWindowActivatesOnceAndFocusEventsOnlyReportChanges) {

@@ -30,7 +30,7 @@ namespace {
 // Debug builds say why a call fails; release builds only return the code.
 void Complain([[maybe_unused]] const char* call, [[maybe_unused]] const char* why) {
 #ifndef NDEBUG
-  std::fprintf(stderr, "ID3DXFont::%s: %s\n", call, why);
+  std::fprintf(stderr, "%s: %s\n", call, why);
 #endif
 }
 
@@ -222,12 +222,12 @@ class Font final : public ID3DXFont {
     return TRUE;
   }
   HDC GetDC() override {
-    std::fprintf(stderr, "ID3DXFont::GetDC: not available on this platform (no GDI device context)\n");
+    Complain("ID3DXFont::GetDC", "not available on this platform (no GDI device context)");
     return nullptr;
   }
   HRESULT GetGlyphData(UINT, LPDIRECT3DTEXTURE9* ppTexture, RECT*, POINT*) override {
     if (ppTexture) *ppTexture = nullptr;
-    std::fprintf(stderr, "ID3DXFont::GetGlyphData: not available on this platform\n");
+    Complain("ID3DXFont::GetGlyphData", "not available on this platform");
     return D3DERR_NOTAVAILABLE;
   }
   HRESULT PreloadCharacters(UINT First, UINT Last) override {
@@ -283,13 +283,13 @@ bool Font::AddPage() {
   IDirect3DTexture9* texture = nullptr;
   if (FAILED(device_->CreateTexture(size, size, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr)) ||
       !texture) {
-    Complain("DrawTextA", "cannot create a glyph texture");
+    Complain("ID3DXFont::DrawTextA", "cannot create a glyph texture");
     return false;
   }
   D3DLOCKED_RECT locked;
   if (FAILED(texture->LockRect(0, &locked, nullptr, 0))) {
     texture->Release();
-    Complain("DrawTextA", "cannot lock a glyph texture");
+    Complain("ID3DXFont::DrawTextA", "cannot lock a glyph texture");
     return false;
   }
   for (UINT y = 0; y < size; ++y) {
@@ -319,7 +319,7 @@ const GlyphSprite& Font::Sprite(uint8_t ch) {
   RECT area = {slot.x, slot.y, slot.x + w, slot.y + h};
   D3DLOCKED_RECT locked;
   if (FAILED(pages_[slot.page]->LockRect(0, &locked, &area, 0))) {
-    Complain("DrawTextA", "cannot lock a glyph texture");
+    Complain("ID3DXFont::DrawTextA", "cannot lock a glyph texture");
     return sprite;
   }
   for (int y = 0; y < h; ++y) {
@@ -334,11 +334,11 @@ const GlyphSprite& Font::Sprite(uint8_t ch) {
 
 INT Font::DrawTextA(LPD3DXSPRITE pSprite, LPCSTR pString, INT Count, LPRECT pRect, DWORD Format, D3DCOLOR Color) {
   if (pSprite) {
-    Complain("DrawTextA", "drawing through an ID3DXSprite is not available; pass NULL");
+    Complain("ID3DXFont::DrawTextA", "drawing through an ID3DXSprite is not available; pass NULL");
     return 0;
   }
   if (!pString || !pRect) {
-    Complain("DrawTextA", "NULL text or rectangle");
+    Complain("ID3DXFont::DrawTextA", "NULL text or rectangle");
     return 0;
   }
   const size_t count = Count < 0 ? std::strlen(pString) : static_cast<size_t>(Count);
@@ -362,7 +362,7 @@ bool Font::Draw(DWORD format, D3DCOLOR color, const RECT& rect) {
   // Glyphs are cut at the viewport always, and at the rectangle unless DT_NOCLIP.
   D3DVIEWPORT9 viewport;
   if (FAILED(device_->GetViewport(&viewport))) {
-    Complain("DrawTextA", "the device reports no viewport");
+    Complain("ID3DXFont::DrawTextA", "the device reports no viewport");
     return false;
   }
   Box64 clip = {viewport.X, viewport.Y, static_cast<int64_t>(viewport.X) + viewport.Width,
@@ -404,7 +404,7 @@ bool Font::Draw(DWORD format, D3DCOLOR color, const RECT& rect) {
       const UINT n = std::min(maxQuadsPerDraw_, quadCount - first);
       if (FAILED(device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, n * 2, &vertices_[static_cast<size_t>(first) * 6],
                                           sizeof(TextVertex)))) {
-        Complain("DrawTextA", "DrawPrimitiveUP fails (outside BeginScene/EndScene?)");
+        Complain("ID3DXFont::DrawTextA", "DrawPrimitiveUP fails (outside BeginScene/EndScene?)");
         ok = false;
       }
     }
@@ -414,16 +414,16 @@ bool Font::Draw(DWORD format, D3DCOLOR color, const RECT& rect) {
 
 HRESULT CreateFont(IDirect3DDevice9* device, const D3DXFONT_DESCA& desc, LPD3DXFONT* ppFont) {
   if (!ppFont) {
-    std::fprintf(stderr, "D3DXCreateFontA: NULL result pointer\n");
+    Complain("D3DXCreateFontA", "NULL result pointer");
     return D3DERR_INVALIDCALL;
   }
   *ppFont = nullptr;
   if (!device) {
-    std::fprintf(stderr, "D3DXCreateFontA: NULL device\n");
+    Complain("D3DXCreateFontA", "NULL device");
     return D3DERR_INVALIDCALL;
   }
   if (lumaveil::win32::ShouldFail("D3DXCreateFontA")) {
-    std::fprintf(stderr, "D3DXCreateFontA: made to fail by LUMAVEIL_FAIL\n");
+    Complain("D3DXCreateFontA", "made to fail by LUMAVEIL_FAIL");
     return E_OUTOFMEMORY;
   }
 
@@ -488,7 +488,7 @@ HRESULT WINAPI D3DXCreateFontA(LPDIRECT3DDEVICE9 pDevice, INT Height, UINT Width
 HRESULT WINAPI D3DXCreateFontIndirectA(LPDIRECT3DDEVICE9 pDevice, const D3DXFONT_DESCA* pDesc, LPD3DXFONT* ppFont) {
   if (!pDesc) {
     if (ppFont) *ppFont = nullptr;
-    std::fprintf(stderr, "D3DXCreateFontIndirectA: NULL description\n");
+    lumaveil::d3dx9::font::Complain("D3DXCreateFontIndirectA", "NULL description");
     return D3DERR_INVALIDCALL;
   }
   D3DXFONT_DESCA desc = *pDesc;
