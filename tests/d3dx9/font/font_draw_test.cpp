@@ -10,7 +10,8 @@
 
 #include "../../../platform/win32/win32_device.h"
 #include "font/font_face.h"
-#include "null_device.h"
+#include "tests/support/null_interfaces.h"
+#include "tests/support/test_objects.h"
 
 // The win32 layer's LUMAVEIL_FAIL switch, substituted at link time.
 namespace {
@@ -28,7 +29,7 @@ struct Vertex {
   float u, v;
 };
 
-class MemoryTexture : public NullTexture {
+class MemoryTexture : public RefCounted<NullDirect3DTexture9> {
  public:
   MemoryTexture(UINT size, int* locks) : size(size), texels(size * size, 0xDEADBEEF), locks_(locks) {}
   HRESULT LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD) override {
@@ -57,7 +58,7 @@ struct DrawCall {
   DWORD fvf;
 };
 
-class RecordingDevice : public NullDevice {
+class RecordingDevice : public RefCounted<NullDirect3DDevice9> {
  public:
   HRESULT GetDeviceCaps(D3DCAPS9* caps) override {
     *caps = {};
@@ -237,7 +238,7 @@ TEST_F(FontDrawTest, DrawsWithBlendingPointSamplingAndRestoresTheCallersState) {
   device_.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
   device_.SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
   device_.SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
-  NullVertexBuffer vertexBuffer;
+  RefCounted<NullDirect3DVertexBuffer9> vertexBuffer;
   IDirect3DVertexBuffer9* buffer = &vertexBuffer;
   device_.SetStreamSource(0, buffer, 16, 32);
   const auto render = device_.render;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/demo/fakes/null_interfaces.h"
+#include "tests/support/null_interfaces.h"
 
 class FakeObject;
 

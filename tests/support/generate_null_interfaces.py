@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
-"""Writes null_interfaces.h: for each platform interface the demo touches, a class that
+"""Writes null_interfaces.h: for each platform interface the tests fake, a class that
 implements every method by failing (HRESULTs give E_NOTIMPL, other results zero), so a
-recording fake overrides only what it needs. Run after changing a public header:
-    tests/demo/fakes/generate_null_interfaces.py > tests/demo/fakes/null_interfaces.h
+recording fake overrides only what it needs. QueryInterface, AddRef and Release stay to the
+fake (RefCounted<> in test_objects.h gives test-owned counting). Run after changing a
+public header:
+    tests/support/generate_null_interfaces.py > tests/support/null_interfaces.h
 """
 import re
 import sys
 from pathlib import Path
 
-INCLUDE = Path(__file__).resolve().parents[3] / "platform" / "include"
+INCLUDE = Path(__file__).resolve().parents[2] / "platform" / "include"
 HEADERS = ["d3d9.h", "d3dx9core.h", "d3dx9effect.h"]
 WANTED = ["IDirect3D9", "IDirect3DDevice9", "IDirect3DResource9", "IDirect3DBaseTexture9",
           "IDirect3DTexture9", "IDirect3DSurface9", "IDirect3DVertexBuffer9",
