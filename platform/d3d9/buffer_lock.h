@@ -7,17 +7,18 @@
 
 namespace lumaveil::d3d9 {
 
-// SizeToLock 0 means "to the end". One lock at a time.
-inline HRESULT LockRange(std::vector<uint8_t>& bytes, bool* locked, UINT offset, UINT size, void** data,
+// SizeToLock 0 means "to the end". Locks nest: each needs its own Unlock.
+inline HRESULT LockRange(std::vector<uint8_t>& bytes, uint32_t* lock_count, UINT offset, UINT size, void** data,
                          const char* call) {
   if (!data) return Fail(D3DERR_INVALIDCALL, call, "null pointer");
   *data = nullptr;
-  if (*locked) return Fail(D3DERR_INVALIDCALL, call, "buffer already locked");
-  if (size == 0 && offset == 0) size = UINT(bytes.size());
-  else if (size == 0) size = offset < bytes.size() ? UINT(bytes.size() - offset) : 0;
+  if (size == 0 && offset == 0)
+    size = UINT(bytes.size());
+  else if (size == 0)
+    size = offset < bytes.size() ? UINT(bytes.size() - offset) : 0;
   if (uint64_t(offset) + size > bytes.size()) return Fail(D3DERR_INVALIDCALL, call, "range outside the buffer");
   *data = bytes.data() + offset;
-  *locked = true;
+  ++*lock_count;
   return D3D_OK;
 }
 

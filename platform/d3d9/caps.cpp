@@ -22,7 +22,7 @@ void FillCaps(D3DCAPS9* c) {
                          D3DPMISCCAPS_SEPARATEALPHABLEND;
   c->RasterCaps = D3DPRASTERCAPS_ZTEST | D3DPRASTERCAPS_MIPMAPLODBIAS | D3DPRASTERCAPS_ANISOTROPY |
                   D3DPRASTERCAPS_COLORPERSPECTIVE | D3DPRASTERCAPS_SCISSORTEST | D3DPRASTERCAPS_MULTISAMPLE_TOGGLE;
-  c->ZCmpCaps = c->AlphaCmpCaps = 0xFF;  // all eight compare functions
+  c->ZCmpCaps = c->AlphaCmpCaps = 0xFF;         // all eight compare functions
   c->SrcBlendCaps = c->DestBlendCaps = 0x3FFF;  // ZERO .. BLENDFACTOR (INVBLENDFACTOR included)
   c->ShadeCaps = D3DPSHADECAPS_COLORGOURAUDRGB | D3DPSHADECAPS_SPECULARGOURAUDRGB | D3DPSHADECAPS_ALPHAGOURAUDBLEND;
   c->TextureCaps = D3DPTEXTURECAPS_PERSPECTIVE | D3DPTEXTURECAPS_ALPHA | D3DPTEXTURECAPS_MIPMAP;
@@ -38,12 +38,15 @@ void FillCaps(D3DCAPS9* c) {
   c->MaxVertexW = 1e10f;
   c->GuardBandLeft = c->GuardBandTop = -kGuardBand;
   c->GuardBandRight = c->GuardBandBottom = kGuardBand;
+  c->StencilCaps = D3DSTENCILCAPS_KEEP | D3DSTENCILCAPS_ZERO | D3DSTENCILCAPS_REPLACE | D3DSTENCILCAPS_INCRSAT |
+                   D3DSTENCILCAPS_DECRSAT | D3DSTENCILCAPS_INVERT | D3DSTENCILCAPS_INCR | D3DSTENCILCAPS_DECR |
+                   D3DSTENCILCAPS_TWOSIDED;
   c->FVFCaps = 8 | D3DFVFCAPS_DONOTSTRIPELEMENTS;
   c->TextureOpCaps = 0xFFFF;  // DISABLE .. BLENDCURRENTALPHA
   c->MaxTextureBlendStages = 8;
   c->MaxSimultaneousTextures = 8;
-  c->VertexProcessingCaps = D3DVTXPCAPS_MATERIALSOURCE7 | D3DVTXPCAPS_DIRECTIONALLIGHTS |
-                            D3DVTXPCAPS_POSITIONALLIGHTS | D3DVTXPCAPS_LOCALVIEWER;
+  c->VertexProcessingCaps = D3DVTXPCAPS_MATERIALSOURCE7 | D3DVTXPCAPS_DIRECTIONALLIGHTS | D3DVTXPCAPS_POSITIONALLIGHTS |
+                            D3DVTXPCAPS_LOCALVIEWER;
   c->MaxActiveLights = 8;
   c->MaxPointSize = 1.0f;
   c->MaxPrimitiveCount = 0xFFFFFF;
@@ -56,8 +59,8 @@ void FillCaps(D3DCAPS9* c) {
   c->MasterAdapterOrdinal = 0;
   c->AdapterOrdinalInGroup = 0;
   c->NumberOfAdaptersInGroup = 1;
-  c->DeclTypes = D3DDTCAPS_UBYTE4 | D3DDTCAPS_UBYTE4N | D3DDTCAPS_SHORT2N | D3DDTCAPS_SHORT4N |
-                 D3DDTCAPS_USHORT2N | D3DDTCAPS_USHORT4N | D3DDTCAPS_FLOAT16_2 | D3DDTCAPS_FLOAT16_4;
+  c->DeclTypes = D3DDTCAPS_UBYTE4 | D3DDTCAPS_UBYTE4N | D3DDTCAPS_SHORT2N | D3DDTCAPS_SHORT4N | D3DDTCAPS_USHORT2N |
+                 D3DDTCAPS_USHORT4N | D3DDTCAPS_FLOAT16_2 | D3DDTCAPS_FLOAT16_4;
   c->NumSimultaneousRTs = 1;
   c->StretchRectFilterCaps = D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MAGFPOINT;
   c->VS20Caps = {0, 24, 32, 4};
@@ -70,8 +73,8 @@ void FillCaps(D3DCAPS9* c) {
 
 HRESULT CheckMultisample(D3DFORMAT format, D3DMULTISAMPLE_TYPE type, DWORD* quality) {
   bool format_ok = IsRenderTargetFormat(format) || IsDepthFormat(format);
-  bool type_ok = type == D3DMULTISAMPLE_NONE || type == D3DMULTISAMPLE_2_SAMPLES ||
-                 type == D3DMULTISAMPLE_4_SAMPLES || type == D3DMULTISAMPLE_8_SAMPLES;
+  bool type_ok = type == D3DMULTISAMPLE_NONE || type == D3DMULTISAMPLE_2_SAMPLES || type == D3DMULTISAMPLE_4_SAMPLES ||
+                 type == D3DMULTISAMPLE_8_SAMPLES;
   if (!format_ok || !type_ok) {
     if (quality) *quality = 0;
     return D3DERR_NOTAVAILABLE;

@@ -9,6 +9,7 @@
 #include "caps.h"
 #include "core/format.h"
 #include "core/resolve.h"
+#include "core/workers.h"
 #include "direct3d.h"
 #include "pipeline.h"
 #include "state_block.h"
@@ -24,10 +25,13 @@ namespace {
 HRESULT ResolveParams(HWND focus, D3DPRESENT_PARAMETERS* p, const char* call) {
   HWND window = p->hDeviceWindow ? p->hDeviceWindow : focus;
   win32::ClientState client;
-  if (!window || !win32::GetClientState(window, &client)) return Fail(D3DERR_INVALIDCALL, call, "no valid device window");
+  if (!window || !win32::GetClientState(window, &client))
+    return Fail(D3DERR_INVALIDCALL, call, "no valid device window");
   if (p->BackBufferFormat == D3DFMT_UNKNOWN && p->Windowed) p->BackBufferFormat = D3DFMT_X8R8G8B8;
-  if (!IsRenderTargetFormat(p->BackBufferFormat)) return Fail(D3DERR_INVALIDCALL, call, "unsupported back-buffer format");
+  if (!IsRenderTargetFormat(p->BackBufferFormat))
+    return Fail(D3DERR_INVALIDCALL, call, "unsupported back-buffer format");
   if (p->BackBufferCount == 0) p->BackBufferCount = 1;
+  if (p->BackBufferCount > 3) return Fail(D3DERR_INVALIDCALL, call, "at most three back buffers");
   if (p->BackBufferCount > 1) return Fail(D3DERR_NOTAVAILABLE, call, "only one back buffer is implemented");
   if (p->SwapEffect < D3DSWAPEFFECT_DISCARD || p->SwapEffect > D3DSWAPEFFECT_COPY)
     return Fail(D3DERR_INVALIDCALL, call, "bad swap effect");
@@ -44,7 +48,8 @@ HRESULT ResolveParams(HWND focus, D3DPRESENT_PARAMETERS* p, const char* call) {
     return Fail(D3DERR_INVALIDCALL, call, "unsupported depth format");
   if (p->Windowed && p->FullScreen_RefreshRateInHz != 0)
     return Fail(D3DERR_INVALIDCALL, call, "windowed devices take refresh rate 0");
-  if (p->PresentationInterval != D3DPRESENT_INTERVAL_DEFAULT && p->PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE)
+  if (p->PresentationInterval != D3DPRESENT_INTERVAL_DEFAULT &&
+      p->PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE)
     return Fail(D3DERR_INVALIDCALL, call, "only immediate presentation is available");
   if (p->Windowed) {
     if (p->BackBufferWidth == 0) p->BackBufferWidth = UINT(client.width > 0 ? client.width : 1);
@@ -61,7 +66,8 @@ HRESULT ResolveParams(HWND focus, D3DPRESENT_PARAMETERS* p, const char* call) {
 
 HRESULT Device::Create(Direct3D* d3d, HWND focus, DWORD behavior, D3DPRESENT_PARAMETERS* params,
                        IDirect3DDevice9** out) {
-  if (win32::ShouldFail("CreateDevice")) return Fail(D3DERR_NOTAVAILABLE, "CreateDevice", "made to fail by LUMAVEIL_FAIL");
+  if (win32::ShouldFail("CreateDevice"))
+    return Fail(D3DERR_NOTAVAILABLE, "CreateDevice", "made to fail by LUMAVEIL_FAIL");
   DWORD processing = behavior & (D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_HARDWARE_VERTEXPROCESSING |
                                  D3DCREATE_MIXED_VERTEXPROCESSING);
   if (processing != D3DCREATE_SOFTWARE_VERTEXPROCESSING && processing != D3DCREATE_HARDWARE_VERTEXPROCESSING &&
@@ -220,11 +226,32 @@ HRESULT Device::Present(const RECT* src, const RECT* dst, HWND override_window, 
     return D3DERR_DEVICELOST;
   }
   Surface* bb = back_buffer_;
-  core::Resolve(bb->words(), bb->width(), bb->height(), bb->samples(), present_pixels_.data(), bb->width(), true);
+  ResolveBackBuffer();
   HWND window = override_window ? override_window : (params_.hDeviceWindow ? params_.hDeviceWindow : focus_);
   if (!win32::PresentFrame(window, present_pixels_.data(), int(bb->width()), int(bb->height()), int(bb->width())))
     return Fail(D3DERR_INVALIDCALL, "Present", "the window is gone");
   return D3D_OK;
+}
+
+// Resolve fused with the conversion for the window, in row bands on the worker threads.
+void Device::ResolveBackBuffer() {
+  struct Job {
+    Surface* bb;
+    uint32_t* out;
+    uint32_t rows;
+  };
+  Surface* bb = back_buffer_;
+  Job job{bb, present_pixels_.data(), 32};
+  auto run = [](void* context, int index, int) {
+    const Job& j = *static_cast<const Job*>(context);
+    core::Resolve(j.bb->raw_words(), j.bb->width(), j.bb->height(), j.bb->samples(), j.out, j.bb->width(), true,
+                  j.bb->pending(), uint32_t(index) * j.rows, uint32_t(index + 1) * j.rows);
+  };
+  int jobs = int((bb->height() + job.rows - 1) / job.rows);
+  if (core::WorkerPool* pool = WorkerPoolOf(*pipeline_))
+    pool->Run(jobs, run, &job);
+  else
+    for (int i = 0; i < jobs; ++i) run(&job, i, 0);
 }
 
 HRESULT Device::GetBackBuffer(UINT swap_chain, UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface9** out) {
@@ -277,7 +304,11 @@ BOOL Device::ShowCursor(BOOL) {
 HRESULT Device::CreateAdditionalSwapChain(D3DPRESENT_PARAMETERS*, IDirect3DSwapChain9**) {
   return NotBuilt("CreateAdditionalSwapChain");
 }
-HRESULT Device::GetSwapChain(UINT, IDirect3DSwapChain9**) { return NotBuilt("GetSwapChain"); }
+HRESULT Device::GetSwapChain(UINT index, IDirect3DSwapChain9** out) {
+  if (!out || index != 0) return Fail(D3DERR_INVALIDCALL, "GetSwapChain", "one swap chain, or a null pointer");
+  *out = nullptr;
+  return NotBuilt("GetSwapChain (swap chain objects)");
+}
 UINT Device::GetNumberOfSwapChains() { return 1; }
 
 HRESULT Device::GetRasterStatus(UINT swap_chain, D3DRASTER_STATUS* status) {

@@ -1,7 +1,8 @@
 // IDirect3DDevice9: the software device. The methods live in several files by topic:
 // device.cpp (creation, Reset, Present, cooperative level, swap chain), device_resources.cpp
 // (creating objects, render targets, copies), device_state.cpp (setters and getters),
-// device_draw.cpp (Clear and the Draw* calls, which validate and hand plain structs to core/).
+// device_draw.cpp (Clear and the Draw* calls, which derive the core's structs through
+// validate.cpp and hand them to core/).
 #pragma once
 
 #include <d3d9.h>
@@ -40,49 +41,45 @@ class Device final : public RefCounted<IDirect3DDevice9> {
   void SetCursorPosition(int X, int Y, DWORD Flags) override;
   BOOL ShowCursor(BOOL bShow) override;
   HRESULT CreateAdditionalSwapChain(D3DPRESENT_PARAMETERS* pPresentationParameters,
-                                            IDirect3DSwapChain9** pSwapChain) override;
+                                    IDirect3DSwapChain9** pSwapChain) override;
   HRESULT GetSwapChain(UINT iSwapChain, IDirect3DSwapChain9** pSwapChain) override;
   UINT GetNumberOfSwapChains() override;
   HRESULT Reset(D3DPRESENT_PARAMETERS* pPresentationParameters) override;
   HRESULT Present(const RECT* pSourceRect, const RECT* pDestRect, HWND hDestWindowOverride,
-                          const RGNDATA* pDirtyRegion) override;
+                  const RGNDATA* pDirtyRegion) override;
   HRESULT GetBackBuffer(UINT iSwapChain, UINT iBackBuffer, D3DBACKBUFFER_TYPE Type,
-                                IDirect3DSurface9** ppBackBuffer) override;
+                        IDirect3DSurface9** ppBackBuffer) override;
   HRESULT GetRasterStatus(UINT iSwapChain, D3DRASTER_STATUS* pRasterStatus) override;
   HRESULT SetDialogBoxMode(BOOL bEnableDialogs) override;
   void SetGammaRamp(UINT iSwapChain, DWORD Flags, const D3DGAMMARAMP* pRamp) override;
   void GetGammaRamp(UINT iSwapChain, D3DGAMMARAMP* pRamp) override;
 
   HRESULT CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
-                                IDirect3DTexture9** ppTexture, HANDLE* pSharedHandle) override;
-  HRESULT CreateVolumeTexture(UINT Width, UINT Height, UINT Depth, UINT Levels, DWORD Usage,
-                                      D3DFORMAT Format, D3DPOOL Pool, IDirect3DVolumeTexture9** ppVolumeTexture,
-                                      HANDLE* pSharedHandle) override;
+                        IDirect3DTexture9** ppTexture, HANDLE* pSharedHandle) override;
+  HRESULT CreateVolumeTexture(UINT Width, UINT Height, UINT Depth, UINT Levels, DWORD Usage, D3DFORMAT Format,
+                              D3DPOOL Pool, IDirect3DVolumeTexture9** ppVolumeTexture, HANDLE* pSharedHandle) override;
   HRESULT CreateCubeTexture(UINT EdgeLength, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
-                                    IDirect3DCubeTexture9** ppCubeTexture, HANDLE* pSharedHandle) override;
-  HRESULT CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF, D3DPOOL Pool,
-                                     IDirect3DVertexBuffer9** ppVertexBuffer, HANDLE* pSharedHandle) override;
+                            IDirect3DCubeTexture9** ppCubeTexture, HANDLE* pSharedHandle) override;
+  HRESULT CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF, D3DPOOL Pool, IDirect3DVertexBuffer9** ppVertexBuffer,
+                             HANDLE* pSharedHandle) override;
   HRESULT CreateIndexBuffer(UINT Length, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
-                                    IDirect3DIndexBuffer9** ppIndexBuffer, HANDLE* pSharedHandle) override;
+                            IDirect3DIndexBuffer9** ppIndexBuffer, HANDLE* pSharedHandle) override;
   HRESULT CreateRenderTarget(UINT Width, UINT Height, D3DFORMAT Format, D3DMULTISAMPLE_TYPE MultiSample,
-                                     DWORD MultisampleQuality, BOOL Lockable, IDirect3DSurface9** ppSurface,
-                                     HANDLE* pSharedHandle) override;
-  HRESULT CreateDepthStencilSurface(UINT Width, UINT Height, D3DFORMAT Format,
-                                            D3DMULTISAMPLE_TYPE MultiSample, DWORD MultisampleQuality,
-                                            BOOL Discard, IDirect3DSurface9** ppSurface,
-                                            HANDLE* pSharedHandle) override;
+                             DWORD MultisampleQuality, BOOL Lockable, IDirect3DSurface9** ppSurface,
+                             HANDLE* pSharedHandle) override;
+  HRESULT CreateDepthStencilSurface(UINT Width, UINT Height, D3DFORMAT Format, D3DMULTISAMPLE_TYPE MultiSample,
+                                    DWORD MultisampleQuality, BOOL Discard, IDirect3DSurface9** ppSurface,
+                                    HANDLE* pSharedHandle) override;
   HRESULT UpdateSurface(IDirect3DSurface9* pSourceSurface, const RECT* pSourceRect,
-                                IDirect3DSurface9* pDestinationSurface, const POINT* pDestPoint) override;
-  HRESULT UpdateTexture(IDirect3DBaseTexture9* pSourceTexture,
-                                IDirect3DBaseTexture9* pDestinationTexture) override;
+                        IDirect3DSurface9* pDestinationSurface, const POINT* pDestPoint) override;
+  HRESULT UpdateTexture(IDirect3DBaseTexture9* pSourceTexture, IDirect3DBaseTexture9* pDestinationTexture) override;
   HRESULT GetRenderTargetData(IDirect3DSurface9* pRenderTarget, IDirect3DSurface9* pDestSurface) override;
   HRESULT GetFrontBufferData(UINT iSwapChain, IDirect3DSurface9* pDestSurface) override;
-  HRESULT StretchRect(IDirect3DSurface9* pSourceSurface, const RECT* pSourceRect,
-                              IDirect3DSurface9* pDestSurface, const RECT* pDestRect,
-                              D3DTEXTUREFILTERTYPE Filter) override;
+  HRESULT StretchRect(IDirect3DSurface9* pSourceSurface, const RECT* pSourceRect, IDirect3DSurface9* pDestSurface,
+                      const RECT* pDestRect, D3DTEXTUREFILTERTYPE Filter) override;
   HRESULT ColorFill(IDirect3DSurface9* pSurface, const RECT* pRect, D3DCOLOR color) override;
   HRESULT CreateOffscreenPlainSurface(UINT Width, UINT Height, D3DFORMAT Format, D3DPOOL Pool,
-                                              IDirect3DSurface9** ppSurface, HANDLE* pSharedHandle) override;
+                                      IDirect3DSurface9** ppSurface, HANDLE* pSharedHandle) override;
   HRESULT SetRenderTarget(DWORD RenderTargetIndex, IDirect3DSurface9* pRenderTarget) override;
   HRESULT GetRenderTarget(DWORD RenderTargetIndex, IDirect3DSurface9** ppRenderTarget) override;
   HRESULT SetDepthStencilSurface(IDirect3DSurface9* pNewZStencil) override;
@@ -90,8 +87,7 @@ class Device final : public RefCounted<IDirect3DDevice9> {
 
   HRESULT BeginScene() override;
   HRESULT EndScene() override;
-  HRESULT Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR Color, float Z,
-                        DWORD Stencil) override;
+  HRESULT Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR Color, float Z, DWORD Stencil) override;
 
   HRESULT SetTransform(D3DTRANSFORMSTATETYPE State, const D3DMATRIX* pMatrix) override;
   HRESULT GetTransform(D3DTRANSFORMSTATETYPE State, D3DMATRIX* pMatrix) override;
@@ -135,17 +131,16 @@ class Device final : public RefCounted<IDirect3DDevice9> {
 
   HRESULT DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex, UINT PrimitiveCount) override;
   HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE PrimitiveType, INT BaseVertexIndex, UINT MinVertexIndex,
-                                       UINT NumVertices, UINT startIndex, UINT primCount) override;
-  HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT PrimitiveCount,
-                                  const void* pVertexStreamZeroData, UINT VertexStreamZeroStride) override;
+                               UINT NumVertices, UINT startIndex, UINT primCount) override;
+  HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT PrimitiveCount, const void* pVertexStreamZeroData,
+                          UINT VertexStreamZeroStride) override;
   HRESULT DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT MinVertexIndex, UINT NumVertices,
-                                         UINT PrimitiveCount, const void* pIndexData, D3DFORMAT IndexDataFormat,
-                                         const void* pVertexStreamZeroData, UINT VertexStreamZeroStride) override;
-  HRESULT ProcessVertices(UINT SrcStartIndex, UINT DestIndex, UINT VertexCount,
-                                  IDirect3DVertexBuffer9* pDestBuffer, IDirect3DVertexDeclaration9* pVertexDecl,
-                                  DWORD Flags) override;
+                                 UINT PrimitiveCount, const void* pIndexData, D3DFORMAT IndexDataFormat,
+                                 const void* pVertexStreamZeroData, UINT VertexStreamZeroStride) override;
+  HRESULT ProcessVertices(UINT SrcStartIndex, UINT DestIndex, UINT VertexCount, IDirect3DVertexBuffer9* pDestBuffer,
+                          IDirect3DVertexDeclaration9* pVertexDecl, DWORD Flags) override;
   HRESULT CreateVertexDeclaration(const D3DVERTEXELEMENT9* pVertexElements,
-                                          IDirect3DVertexDeclaration9** ppDecl) override;
+                                  IDirect3DVertexDeclaration9** ppDecl) override;
   HRESULT SetVertexDeclaration(IDirect3DVertexDeclaration9* pDecl) override;
   HRESULT GetVertexDeclaration(IDirect3DVertexDeclaration9** ppDecl) override;
   HRESULT SetFVF(DWORD FVF) override;
@@ -154,8 +149,7 @@ class Device final : public RefCounted<IDirect3DDevice9> {
   HRESULT CreateVertexShader(const DWORD* pFunction, IDirect3DVertexShader9** ppShader) override;
   HRESULT SetVertexShader(IDirect3DVertexShader9* pShader) override;
   HRESULT GetVertexShader(IDirect3DVertexShader9** ppShader) override;
-  HRESULT SetVertexShaderConstantF(UINT StartRegister, const float* pConstantData,
-                                           UINT Vector4fCount) override;
+  HRESULT SetVertexShaderConstantF(UINT StartRegister, const float* pConstantData, UINT Vector4fCount) override;
   HRESULT GetVertexShaderConstantF(UINT StartRegister, float* pConstantData, UINT Vector4fCount) override;
   HRESULT SetVertexShaderConstantI(UINT StartRegister, const int* pConstantData, UINT Vector4iCount) override;
   HRESULT GetVertexShaderConstantI(UINT StartRegister, int* pConstantData, UINT Vector4iCount) override;
@@ -163,9 +157,9 @@ class Device final : public RefCounted<IDirect3DDevice9> {
   HRESULT GetVertexShaderConstantB(UINT StartRegister, BOOL* pConstantData, UINT BoolCount) override;
 
   HRESULT SetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer9* pStreamData, UINT OffsetInBytes,
-                                  UINT Stride) override;
+                          UINT Stride) override;
   HRESULT GetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer9** ppStreamData, UINT* pOffsetInBytes,
-                                  UINT* pStride) override;
+                          UINT* pStride) override;
   HRESULT SetStreamSourceFreq(UINT StreamNumber, UINT Setting) override;
   HRESULT GetStreamSourceFreq(UINT StreamNumber, UINT* pSetting) override;
   HRESULT SetIndices(IDirect3DIndexBuffer9* pIndexData) override;
@@ -203,29 +197,30 @@ class Device final : public RefCounted<IDirect3DDevice9> {
   void ReleaseBindings();
   void ResetState();
   bool IsLost();
+  void ResolveBackBuffer();
   // Marks the recorded part of the current state block (between Begin/EndStateBlock).
   StateMask* record();
   // A cached declaration for an FVF code (the font sets one every frame).
   HRESULT DeclarationForFvf(DWORD fvf, IDirect3DVertexDeclaration9** out);
-  HRESULT Draw(D3DPRIMITIVETYPE type, UINT start_vertex, UINT primitives, INT base_vertex, UINT start_index,
-               const void* up_vertices, UINT up_stride, const void* up_indices, D3DFORMAT up_index_format,
-               const char* call);
+  HRESULT Draw(D3DPRIMITIVETYPE type, UINT start_vertex, UINT primitives, bool indexed, INT base_vertex,
+               UINT start_index, const void* up_vertices, UINT up_stride, UINT up_vertex_end, const void* up_indices,
+               D3DFORMAT up_index_format, const char* call);
 
   Direct3D* d3d_;
   HWND focus_;
   DWORD behavior_;
   D3DPRESENT_PARAMETERS params_ = {};
-  Surface* back_buffer_ = nullptr;   // the swap chain's (device reference)
-  Surface* auto_depth_ = nullptr;    // EnableAutoDepthStencil's (device reference)
-  Surface* render_target_ = nullptr; // bound (device reference), slot 0 only
-  Surface* depth_stencil_ = nullptr; // bound (device reference)
+  Surface* back_buffer_ = nullptr;    // the swap chain's (device reference)
+  Surface* auto_depth_ = nullptr;     // EnableAutoDepthStencil's (device reference)
+  Surface* render_target_ = nullptr;  // bound (device reference), slot 0 only
+  Surface* depth_stencil_ = nullptr;  // bound (device reference)
   std::vector<uint32_t> present_pixels_;
   DeviceState state_;
   std::unordered_map<DWORD, IDirect3DVertexDeclaration9*> fvf_declarations_;  // device references
   bool software_vp_ = false;
   bool in_scene_ = false;
-  bool lost_ = false;           // full screen and the window went away
-  bool needs_reset_ = false;    // lost, or a Reset failed
+  bool lost_ = false;         // full screen and the window went away
+  bool needs_reset_ = false;  // lost, or a Reset failed
   StateBlock* recording_ = nullptr;
   std::unordered_set<DeviceChild*> children_;
   std::unique_ptr<Pipeline> pipeline_;

@@ -1,14 +1,16 @@
-// Clear and the Draw* calls: checks the arguments, runs validate() on the dirty state and
-// hands the draw to the API-neutral core (core/).
+// Clear and the Draw* calls. A draw checks its arguments, builds the fetch layout and the
+// triangle list, runs the vertex stage (fixed function or shader), derives the pixel and
+// output state (validate.cpp) and hands plain structs to the API-neutral core (core/),
+// split into bands over the worker threads when the device has them.
 #include <algorithm>
 #include <cmath>
-
 #include <cstring>
 #include <vector>
 
 #include "core/draw.h"
 #include "core/format.h"
 #include "core/vertex.h"
+#include "core/workers.h"
 #include "device.h"
 #include "index_buffer.h"
 #include "interpreter.h"
@@ -16,29 +18,9 @@
 #include "shader_object.h"
 #include "surface.h"
 #include "texture.h"
+#include "validate.h"
 #include "vertex_buffer.h"
 #include "vertex_declaration.h"
-
-namespace lumaveil::d3d9 {
-
-// Texture sampling for shader texld instructions: sampler register -> bound texture.
-class DeviceSampler final : public shader::TextureSampler {
- public:
-  const core::TextureView* views[16] = {};
-  core::SamplerParams params[16];
-  void Sample(const shader::SampleRequest& r) override {
-    float* out[4] = {r.out[0], r.out[1], r.out[2], r.out[3]};
-    uint32_t s = r.sampler < 16 ? r.sampler : 0;
-    static const core::TextureView kEmpty;
-    const core::TextureView& view = views[s] ? *views[s] : kEmpty;
-    bool explicit_lod = r.op == shader::Opcode::Texldl;
-    bool bias = r.op == shader::Opcode::Texldb;
-    SampleTexture(view, params[s], shader::kLanes, r.coord[0], r.coord[1], r.ddy[0] ? r.ddx[0] : nullptr, r.ddx[1],
-                  r.ddy[0], r.ddy[1], explicit_lod ? r.lod : nullptr, bias ? r.lod : nullptr, out);
-  }
-};
-
-}  // namespace lumaveil::d3d9
 
 namespace lumaveil::d3d9 {
 
@@ -53,10 +35,33 @@ struct PipelineData {
   core::RasterScratch* scratch = core::CreateRasterScratch();
   shader::Executor vs_exec, ps_exec;
   DeviceSampler vs_sampler, ps_sampler;
-  ~PipelineData() { core::DestroyRasterScratch(scratch); }
+  // Worker threads (created with the device; one thread means none).
+  std::unique_ptr<core::WorkerPool> pool;
+  std::vector<core::RasterScratch*> worker_scratch;
+  std::vector<std::unique_ptr<shader::Executor>> worker_ps;
+  std::vector<shader::Executor*> worker_ps_ptr;
+
+  PipelineData() {
+    std::vector<int> cpus;
+    int threads = core::WorkerPool::ConfiguredThreads(&cpus);
+    if (threads > 1) {
+      pool = std::make_unique<core::WorkerPool>(threads, cpus);
+      for (int i = 0; i < threads; ++i) {
+        worker_scratch.push_back(core::CreateRasterScratch());
+        worker_ps.push_back(std::make_unique<shader::Executor>());
+        worker_ps_ptr.push_back(worker_ps.back().get());
+      }
+    }
+  }
+  ~PipelineData() {
+    pool.reset();
+    core::DestroyRasterScratch(scratch);
+    for (core::RasterScratch* s : worker_scratch) core::DestroyRasterScratch(s);
+  }
 };
 
 Pipeline::Pipeline() : data(std::make_unique<PipelineData>()) {}
+core::WorkerPool* WorkerPoolOf(Pipeline& pipeline) { return pipeline.data->pool.get(); }
 Pipeline::~Pipeline() = default;
 
 namespace {
@@ -68,6 +73,10 @@ uint32_t QuantiseDepth(float z, uint32_t bits) {
 }
 
 void FillRect(Surface* s, const RECT& r, uint32_t value) {
+  if (r.left == 0 && r.top == 0 && r.right == LONG(s->width()) && r.bottom == LONG(s->height())) {
+    s->FastClear(value);  // the whole surface: recorded per tile, written when touched
+    return;
+  }
   uint32_t samples = s->samples();
   for (LONG y = r.top; y < r.bottom; ++y) {
     uint32_t* row = s->words() + (size_t(y) * s->width() + size_t(r.left)) * samples;
@@ -76,9 +85,30 @@ void FillRect(Surface* s, const RECT& r, uint32_t value) {
   s->Touch();
 }
 
+// Clears the `replace` bits of a depth surface's words inside r. Stencil bits known to be
+// uniform let a depth-only clear of the whole surface stay a fast clear.
+void ClearDepthStencil(Surface* s, const RECT& r, uint32_t value, uint32_t replace) {
+  bool whole = r.left == 0 && r.top == 0 && r.right == LONG(s->width()) && r.bottom == LONG(s->height());
+  if (replace != 0xFFFFFFFFu && whole && s->uniform_stencil() >= 0 && !(replace & 0xFF000000u)) {
+    value |= uint32_t(s->uniform_stencil()) << 24;
+    replace = 0xFFFFFFFFu;
+  }
+  if (replace & 0xFF000000u) s->set_uniform_stencil(whole ? int32_t(value >> 24) : -1);
+  if (replace == 0xFFFFFFFFu) {
+    FillRect(s, r, value);
+    return;
+  }
+  uint32_t samples = s->samples();
+  for (LONG y = r.top; y < r.bottom; ++y) {
+    uint32_t* row = s->words() + (size_t(y) * s->width() + size_t(r.left)) * samples;
+    for (size_t i = 0; i < size_t(r.right - r.left) * samples; ++i) row[i] = (row[i] & ~replace) | (value & replace);
+  }
+  s->Touch();
+}
+
 }  // namespace
 
-HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD) {
+HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) {
   if (count && !rects) return Fail(D3DERR_INVALIDCALL, "Clear", "rectangle count without rectangles");
   if (flags & ~DWORD(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL) || !flags)
     return Fail(D3DERR_INVALIDCALL, "Clear", "bad flags");
@@ -86,7 +116,8 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
     return Fail(D3DERR_INVALIDCALL, "Clear", "no depth-stencil surface bound");
   if ((flags & D3DCLEAR_STENCIL) && depth_stencil_->format() != D3DFMT_D24S8)
     return Fail(D3DERR_INVALIDCALL, "Clear", "the depth surface has no stencil");
-  if (!(z >= 0.0f && z <= 1.0f) && (flags & D3DCLEAR_ZBUFFER)) return Fail(D3DERR_INVALIDCALL, "Clear", "z outside 0..1");
+  if (!(z >= 0.0f && z <= 1.0f) && (flags & D3DCLEAR_ZBUFFER))
+    return Fail(D3DERR_INVALIDCALL, "Clear", "z outside 0..1");
   // The cleared area: viewport, scissor rectangle when enabled, each given rectangle.
   const D3DVIEWPORT9& vp = state_.viewport;
   RECT area = {LONG(vp.X), LONG(vp.Y), LONG(vp.X + vp.Width), LONG(vp.Y + vp.Height)};
@@ -99,7 +130,21 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
     area.bottom = std::min(area.bottom, state_.scissor.bottom);
   }
   uint32_t color_value = render_target_->format() == D3DFMT_X8R8G8B8 ? (color | 0xFF000000u) : color;
-  uint32_t depth_value = depth_stencil_ ? QuantiseDepth(z, GetFormatInfo(depth_stencil_->format()).depth_bits) : 0;
+  // Depth words: depth in the low bits, D24S8 stencil in bits 24..31; `replace` are the
+  // bits this clear writes.
+  uint32_t depth_value = 0, replace = 0;
+  if (depth_stencil_) {
+    bool has_stencil = depth_stencil_->format() == D3DFMT_D24S8;
+    uint32_t depth_bits = has_stencil ? 0x00FFFFFFu : 0xFFFFFFFFu;
+    if (flags & D3DCLEAR_ZBUFFER) {
+      depth_value |= QuantiseDepth(z, GetFormatInfo(depth_stencil_->format()).depth_bits);
+      replace |= depth_bits;
+    }
+    if (flags & D3DCLEAR_STENCIL) {
+      depth_value |= (stencil & 0xFF) << 24;
+      replace |= 0xFF000000u;
+    }
+  }
   DWORD n = count ? count : 1;
   for (DWORD i = 0; i < n; ++i) {
     RECT r = area;
@@ -111,114 +156,74 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
     }
     if (r.left >= r.right || r.top >= r.bottom) continue;
     if (flags & D3DCLEAR_TARGET) FillRect(render_target_, r, color_value);
-    if ((flags & D3DCLEAR_ZBUFFER) && r.right <= LONG(depth_stencil_->width()) &&
-        r.bottom <= LONG(depth_stencil_->height()))
-      FillRect(depth_stencil_, r, depth_value);
+    if (replace && r.right <= LONG(depth_stencil_->width()) && r.bottom <= LONG(depth_stencil_->height()))
+      ClearDepthStencil(depth_stencil_, r, depth_value, replace);
   }
   return D3D_OK;
 }
 
 HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT start_vertex, UINT count) {
-  return Draw(type, start_vertex, count, 0, 0, nullptr, 0, nullptr, D3DFMT_UNKNOWN, "DrawPrimitive");
+  return Draw(type, start_vertex, count, false, 0, 0, nullptr, 0, 0, nullptr, D3DFMT_UNKNOWN, "DrawPrimitive");
 }
 
-HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT base_vertex, UINT, UINT, UINT start_index,
-                                     UINT count) {
-  return Draw(type, 0, count, base_vertex, start_index, nullptr, 0, nullptr, D3DFMT_UNKNOWN, "DrawIndexedPrimitive");
+HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT base_vertex, UINT, UINT, UINT start_index, UINT count) {
+  return Draw(type, 0, count, true, base_vertex, start_index, nullptr, 0, 0, nullptr, D3DFMT_UNKNOWN,
+              "DrawIndexedPrimitive");
 }
 
 HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, const void* vertices, UINT stride) {
   if (!vertices || stride == 0) return Fail(D3DERR_INVALIDCALL, "DrawPrimitiveUP", "null vertices or zero stride");
-  return Draw(type, 0, count, 0, 0, vertices, stride, nullptr, D3DFMT_UNKNOWN, "DrawPrimitiveUP");
+  HRESULT hr = Draw(type, 0, count, false, 0, 0, vertices, stride, 0, nullptr, D3DFMT_UNKNOWN, "DrawPrimitiveUP");
+  if (SUCCEEDED(hr)) SetStreamSource(0, nullptr, 0, 0);  // the UP calls leave stream 0 unset
+  return hr;
 }
 
-HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT, UINT, UINT count, const void* indices,
-                                       D3DFORMAT format, const void* vertices, UINT stride) {
+HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT min_index, UINT vertex_count, UINT count,
+                                       const void* indices, D3DFORMAT format, const void* vertices, UINT stride) {
   if (!vertices || !indices || stride == 0 || (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32))
     return Fail(D3DERR_INVALIDCALL, "DrawIndexedPrimitiveUP", "bad vertices, indices, stride or format");
-  return Draw(type, 0, count, 0, 0, vertices, stride, indices, format, "DrawIndexedPrimitiveUP");
+  // The vertex array holds vertices [0, MinVertexIndex + NumVertices).
+  HRESULT hr = Draw(type, 0, count, true, 0, 0, vertices, stride, min_index + vertex_count, indices, format,
+                    "DrawIndexedPrimitiveUP");
+  if (SUCCEEDED(hr)) {
+    SetStreamSource(0, nullptr, 0, 0);  // the UP calls leave stream 0 and the indices unset
+    SetIndices(nullptr);
+  }
+  return hr;
 }
 
 namespace {
 
-void Mul(const D3DMATRIX& a, const D3DMATRIX& b, float out[4][4]) {
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j)
-      out[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];
-}
-
-// Inverse-transpose of the upper 3x3 (for normals).
-void NormalMatrix(const float m[4][4], float out[3][3]) {
-  float a = m[0][0], b = m[0][1], c = m[0][2], d = m[1][0], e = m[1][1], f = m[1][2], g = m[2][0], h = m[2][1],
-        i = m[2][2];
-  float co[3][3] = {{e * i - f * h, -(d * i - f * g), d * h - e * g},
-                    {-(b * i - c * h), a * i - c * g, -(a * h - b * g)},
-                    {b * f - c * e, -(a * f - c * d), a * e - b * d}};
-  float det = a * co[0][0] + b * co[0][1] + c * co[0][2];
-  float inv = det != 0.0f ? 1.0f / det : 0.0f;
-  // inverse = adjugate / det = transpose(cofactors) / det; its transpose is cofactors / det.
-  for (int r = 0; r < 3; ++r)
-    for (int k = 0; k < 3; ++k) out[r][k] = co[r][k] * inv;
-}
-
-void ToFloat4(DWORD argb, float* out) {
-  out[0] = float((argb >> 16) & 0xFF) / 255.0f;
-  out[1] = float((argb >> 8) & 0xFF) / 255.0f;
-  out[2] = float(argb & 0xFF) / 255.0f;
-  out[3] = float(argb >> 24) / 255.0f;
-}
-
-float AsFloat(DWORD bits) {
-  float f;
-  std::memcpy(&f, &bits, 4);
-  return f;
-}
-
-core::SamplerParams SamplerFrom(const DWORD* ss) {
-  core::SamplerParams p;
-  p.address_u = core::Address(ss[D3DSAMP_ADDRESSU]);
-  p.address_v = core::Address(ss[D3DSAMP_ADDRESSV]);
-  p.mag = core::Filter(std::min<DWORD>(ss[D3DSAMP_MAGFILTER], 3));
-  p.min = core::Filter(std::min<DWORD>(ss[D3DSAMP_MINFILTER], 3));
-  p.mip = core::Filter(std::min<DWORD>(ss[D3DSAMP_MIPFILTER], 2));
-  if (p.mag == core::Filter::Anisotropic) p.mag = core::Filter::Linear;  // magnified footprints need one probe
-  ToFloat4(ss[D3DSAMP_BORDERCOLOR], p.border);
-  p.lod_bias = AsFloat(ss[D3DSAMP_MIPMAPLODBIAS]);
-  p.max_level = ss[D3DSAMP_MAXMIPLEVEL];
-  p.max_anisotropy = std::clamp<DWORD>(ss[D3DSAMP_MAXANISOTROPY], 1, 16);
-  if (uint32_t(p.address_u) < 1 || uint32_t(p.address_u) > 5) p.address_u = core::Address::Wrap;
-  if (uint32_t(p.address_v) < 1 || uint32_t(p.address_v) > 5) p.address_v = core::Address::Wrap;
-  return p;
-}
-
-const core::TextureView* ViewOf(IDirect3DBaseTexture9* t) {
-  if (!t || t->GetType() != D3DRTYPE_TEXTURE) return nullptr;
-  return &static_cast<Texture*>(t)->View();
-}
-
-// Attribute slot for a vertex-shader output / pixel-shader input semantic; -1 if none.
-int AttributeFor(shader::Usage usage, uint32_t index, int (*extra)[2], int* extra_count) {
-  if (usage == shader::Usage::Color && index < 2) return core::kAttrDiffuse + int(index);
-  if (usage == shader::Usage::TexCoord && index < 8) return core::kAttrTex0 + int(index);
-  int key = int(usage) * 16 + int(index);
-  for (int i = 0; i < *extra_count; ++i)
-    if (extra[i][0] == key) return extra[i][1];
-  int slot = core::kAttrTex0 + 8 + *extra_count;
-  if (slot >= core::kMaxAttributes) return -1;
-  extra[*extra_count][0] = key;
-  extra[*extra_count][1] = slot;
-  ++*extra_count;
-  return slot;
+// Points are screen-aligned squares one pixel wide (MaxPointSize is 1) around the projected
+// vertex, drawn as two clockwise triangles with the vertex's attributes; never culled.
+void ExpandPoints(PipelineData* d, uint32_t processed, uint32_t count) {
+  core::RasterState& rs = d->raster;
+  rs.cull = core::Cull::None;
+  d->vertices.resize(size_t(processed) + size_t(count) * 4);
+  static const float kCorner[4][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
+  for (uint32_t p = 0; p < count; ++p) {
+    const core::Vertex center = d->vertices[d->vertex_indices[p]];
+    uint32_t first = processed + 4 * p;
+    for (int c = 0; c < 4; ++c) {
+      core::Vertex& v = d->vertices[first + c];
+      v = center;
+      // A screen offset of s pixels is s * w / scale in clip space.
+      v.pos[0] += kCorner[c][0] * center.pos[3] / rs.scale[0];
+      v.pos[1] += kCorner[c][1] * center.pos[3] / rs.scale[1];
+    }
+    const uint32_t tri[6] = {first, first + 1, first + 2, first, first + 2, first + 3};
+    std::memcpy(&d->triangles[size_t(p) * 6], tri, sizeof(tri));
+  }
 }
 
 }  // namespace
 
-HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT start_vertex, UINT primitives, INT base_vertex, UINT start_index,
-                     const void* up_vertices, UINT up_stride, const void* up_indices, D3DFORMAT up_index_format,
-                     const char* call) {
+HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT start_vertex, UINT primitives, bool indexed, INT base_vertex,
+                     UINT start_index, const void* up_vertices, UINT up_stride, UINT up_vertex_end,
+                     const void* up_indices, D3DFORMAT up_index_format, const char* call) {
   if (type < D3DPT_POINTLIST || type > D3DPT_TRIANGLEFAN) return Fail(D3DERR_INVALIDCALL, call, "bad primitive type");
-  if (type != D3DPT_TRIANGLELIST && type != D3DPT_TRIANGLESTRIP && type != D3DPT_TRIANGLEFAN)
-    return NotBuilt("point and line primitives");
+  if (type == D3DPT_LINELIST || type == D3DPT_LINESTRIP) return NotBuilt("line primitives");
+  bool points = type == D3DPT_POINTLIST;
   if (!state_.declaration) return Fail(D3DERR_INVALIDCALL, call, "no vertex declaration or FVF set");
   if (primitives == 0) return D3D_OK;
   if (primitives > 0xFFFFFF) return Fail(D3DERR_INVALIDCALL, call, "too many primitives");
@@ -227,8 +232,7 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT start_vertex, UINT primitives, 
   const VertexDeclaration* decl = static_cast<const VertexDeclaration*>(state_.declaration);
   VertexShader* vs = static_cast<VertexShader*>(state_.vertex_shader);
   PixelShader* ps = static_cast<PixelShader*>(state_.pixel_shader);
-  bool indexed = up_indices || (!up_vertices && (call[4] == 'I'));  // DrawIndexedPrimitive*
-  uint32_t vertex_count = type == D3DPT_TRIANGLELIST ? primitives * 3 : primitives + 2;
+  uint32_t vertex_count = points ? primitives : type == D3DPT_TRIANGLELIST ? primitives * 3 : primitives + 2;
 
   // Fetch layout over the bound streams (or the user pointer as stream 0).
   d.layout.count = 0;
@@ -241,11 +245,12 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT start_vertex, UINT primitives, 
       if (e.Stream != 0) continue;
       data = static_cast<const uint8_t*>(up_vertices);
       stride = up_stride;
-      size = size_t(up_stride) * (indexed ? 0xFFFFFFu : vertex_count);
+      size = size_t(up_stride) * (indexed ? up_vertex_end : vertex_count);
     } else {
       const StreamBinding& b = state_.stream[e.Stream];
       if (!b.buffer) return Fail(D3DERR_INVALIDCALL, call, "a declared stream has no vertex buffer");
       VertexBuffer* vb = static_cast<VertexBuffer*>(b.buffer);
+      if (vb->locked()) return Fail(D3DERR_INVALIDCALL, call, "a vertex buffer is locked");
       data = vb->data();
       size = vb->size();
       stride = b.stride;
@@ -256,8 +261,10 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT start_vertex, UINT primitives, 
     size_t bytes = DeclTypeSize(e.Type);
     f.base = data + first;
     f.stride = stride;
-    f.limit = first + bytes > size ? 0 : (stride ? uint32_t(std::min<size_t>((size - first - bytes) / stride + 1, 0xFFFFFFFFu)) : 0xFFFFFFFFu);
-    if (up_vertices && indexed) f.limit = 0xFFFFFFFFu;  // the caller vouches for its vertex array
+    f.limit =
+        first + bytes > size
+            ? 0
+            : (stride ? uint32_t(std::min<size_t>((size - first - bytes) / stride + 1, 0xFFFFFFFFu)) : 0xFFFFFFFFu);
     f.type = e.Type;
     f.usage = e.Usage;
     f.usage_index = e.UsageIndex;
@@ -275,6 +282,7 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT start_vertex, UINT primitives, 
     } else {
       IndexBuffer* ib = static_cast<IndexBuffer*>(state_.indices);
       if (!ib) return Fail(D3DERR_INVALIDCALL, call, "no index buffer set");
+      if (ib->locked()) return Fail(D3DERR_INVALIDCALL, call, "the index buffer is locked");
       wide = ib->format() == D3DFMT_INDEX32;
       size_t end = (size_t(start_index) + vertex_count) * (wide ? 4 : 2);
       if (end > ib->size()) return Fail(D3DERR_INVALIDCALL, call, "indices beyond the index buffer");
@@ -283,8 +291,13 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT start_vertex, UINT primitives, 
     int64_t lo = INT64_MAX, hi = INT64_MIN;
     for (uint32_t i = 0; i < vertex_count; ++i) {
       uint32_t raw;
-      if (wide) std::memcpy(&raw, idx + 4 * size_t(i), 4);
-      else { uint16_t r16; std::memcpy(&r16, idx + 2 * size_t(i), 2); raw = r16; }
+      if (wide)
+        std::memcpy(&raw, idx + 4 * size_t(i), 4);
+      else {
+        uint16_t r16;
+        std::memcpy(&r16, idx + 2 * size_t(i), 2);
+        raw = r16;
+      }
       int64_t v = int64_t(raw) + base_vertex;
       if (v < 0) return Fail(D3DERR_INVALIDCALL, call, "negative vertex index");
       lo = std::min(lo, v);
@@ -292,6 +305,8 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT start_vertex, UINT primitives, 
       d.vertex_indices[i] = uint32_t(v);
     }
     if (hi - lo >= (1 << 24)) return Fail(D3DERR_INVALIDCALL, call, "index range too large");
+    if (up_vertices && hi >= int64_t(up_vertex_end))
+      return Fail(D3DERR_INVALIDCALL, call, "an index beyond MinVertexIndex + NumVertices");
     first_vertex = uint32_t(lo);
     processed = uint32_t(hi - lo + 1);
     for (uint32_t& v : d.vertex_indices) v -= first_vertex;
@@ -299,73 +314,83 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT start_vertex, UINT primitives, 
     for (uint32_t i = 0; i < vertex_count; ++i) d.vertex_indices[i] = i;
   }
 
-  // Triangles from the primitive topology.
-  d.triangles.resize(size_t(primitives) * 3);
-  for (uint32_t p = 0; p < primitives; ++p) {
+  // Every declared element must have the draw's vertices in its buffer.
+  if (!up_vertices) {
+    for (int e = 0; e < d.layout.count; ++e)
+      if (uint64_t(first_vertex) + processed > d.layout.element[e].limit)
+        return Fail(D3DERR_INVALIDCALL, call, "vertices past the end of a vertex buffer");
+  }
+
+  // Triangles from the primitive topology (points become squares after the vertex stage).
+  d.triangles.resize(size_t(primitives) * (points ? 6 : 3));
+  for (uint32_t p = 0; p < primitives && !points; ++p) {
     uint32_t* t = &d.triangles[size_t(p) * 3];
     const uint32_t* vi = d.vertex_indices.data();
-    if (type == D3DPT_TRIANGLELIST) { t[0] = vi[3 * p]; t[1] = vi[3 * p + 1]; t[2] = vi[3 * p + 2]; }
-    else if (type == D3DPT_TRIANGLESTRIP) {
-      // Odd triangles swap their first two vertices to keep the winding.
-      if (p & 1) { t[0] = vi[p + 1]; t[1] = vi[p]; t[2] = vi[p + 2]; }
-      else { t[0] = vi[p]; t[1] = vi[p + 1]; t[2] = vi[p + 2]; }
-    } else { t[0] = vi[p + 1]; t[1] = vi[p + 2]; t[2] = vi[0]; }  // fan: provoking vertex v[p+1]
+    if (type == D3DPT_TRIANGLELIST) {
+      t[0] = vi[3 * p];
+      t[1] = vi[3 * p + 1];
+      t[2] = vi[3 * p + 2];
+    } else if (type == D3DPT_TRIANGLESTRIP) {
+      // Odd triangles swap their last two vertices to keep the winding (vertex p stays
+      // first: it is the one flat shading takes).
+      if (p & 1) {
+        t[0] = vi[p];
+        t[1] = vi[p + 2];
+        t[2] = vi[p + 1];
+      } else {
+        t[0] = vi[p];
+        t[1] = vi[p + 1];
+        t[2] = vi[p + 2];
+      }
+    } else {  // fan: rotated so that v[p + 1], the vertex flat shading takes, comes first
+      t[0] = vi[p + 1];
+      t[1] = vi[p + 2];
+      t[2] = vi[0];
+    }
   }
 
   // Vertex stage.
   d.vertices.resize(processed);
   core::RasterState& rs = d.raster;
-  int extra[8][2];
-  int extra_count = 0;
-  uint32_t attr_mask = (1u << core::kAttrDiffuse) | (1u << core::kAttrSpecular);
+  AttributeLinks links;
+  uint32_t attr_mask = 0;  // the attributes the pixel stage reads: only those are interpolated
   bool pretransformed = false;
   if (vs) {
     const shader::Program& prog = vs->program();
-    shader::ConstantSet constants{&state_.vs_f[0][0], kVsConstF, &state_.vs_i[0][0], kConstI,
-                                  reinterpret_cast<const uint32_t*>(state_.vs_b), kConstB};
-    d.vs_exec.Bind(&prog, constants, nullptr);
-    int input_element[16];
+    shader::ConstantSet constants{&state_.vs_f[0][0],
+                                  kVsConstF,
+                                  &state_.vs_i[0][0],
+                                  kConstI,
+                                  reinterpret_cast<const uint32_t*>(state_.vs_b),
+                                  kConstB};
+    // Vertex textures: s0..s3 of the program are D3DVERTEXTEXTURESAMPLER0..3.
+    for (int i = 0; i < 4; ++i) {
+      d.vs_sampler.views[i] = ViewOf(state_.texture[17 + i]);
+      d.vs_sampler.params[i] = SamplerFrom(state_.sampler[17 + i]);
+    }
+    d.vs_exec.Bind(&prog, constants, &d.vs_sampler);
+    // Inputs by declaration usage; outputs to attribute slots by semantic.
+    core::ShaderVertexLinks vlinks;
     const auto& ins = prog.inputs();
-    for (size_t k = 0; k < ins.size() && k < 16; ++k) {
-      input_element[k] = -1;
+    vlinks.input_count = int(std::min<size_t>(ins.size(), 16));
+    for (int k = 0; k < vlinks.input_count; ++k) {
+      vlinks.input_element[k] = -1;
       for (int e = 0; e < d.layout.count; ++e)
         if (d.layout.element[e].usage == uint8_t(ins[k].usage) && d.layout.element[e].usage_index == ins[k].usage_index)
-          input_element[k] = e;
+          vlinks.input_element[k] = e;
     }
     const auto& outs = prog.outputs();
-    int out_attr[16];
-    int position_out = -1;
-    for (size_t k = 0; k < outs.size() && k < 16; ++k) {
-      out_attr[k] = -1;
-      if (outs[k].usage == shader::Usage::Position && outs[k].usage_index == 0) position_out = int(k);
+    vlinks.output_count = int(std::min<size_t>(outs.size(), 16));
+    for (int k = 0; k < vlinks.output_count; ++k) {
+      int& slot = vlinks.output_attr[k];
+      slot = -1;
+      if (outs[k].usage == shader::Usage::Position && outs[k].usage_index == 0)
+        vlinks.position_output = k;
       else if (outs[k].usage != shader::Usage::Fog && outs[k].usage != shader::Usage::PointSize)
-        out_attr[k] = AttributeFor(outs[k].usage, outs[k].usage_index, extra, &extra_count);
-      if (out_attr[k] >= 0) attr_mask |= 1u << out_attr[k];
+        slot = links.Slot(outs[k].usage, outs[k].usage_index);
     }
-    if (position_out < 0) return Fail(D3DERR_INVALIDCALL, call, "the vertex shader writes no position");
-    shader::LaneVec in[16], out[16];
-    for (uint32_t base = 0; base < processed; base += shader::kLanes) {
-      uint32_t n = std::min<uint32_t>(shader::kLanes, processed - base);
-      for (size_t k = 0; k < ins.size() && k < 16; ++k) {
-        for (uint32_t l = 0; l < uint32_t(shader::kLanes); ++l) {
-          float v[4] = {0, 0, 0, 1};
-          if (input_element[k] >= 0 && l < n) core::FetchElementValue(d.layout.element[input_element[k]], first_vertex + base + l, v);
-          for (int c = 0; c < 4; ++c) in[k].v[c][l] = v[c];
-        }
-      }
-      d.vs_exec.Run(in, out, n == 16 ? shader::kAllLanes : ((1u << n) - 1));
-      for (uint32_t l = 0; l < n; ++l) {
-        core::Vertex& vx = d.vertices[base + l];
-        for (int a = 0; a < core::kMaxAttributes; ++a) {
-          vx.attr[a][0] = vx.attr[a][1] = vx.attr[a][2] = 0.0f;
-          vx.attr[a][3] = a == core::kAttrDiffuse ? 1.0f : (a == core::kAttrSpecular ? 0.0f : 1.0f);
-        }
-        for (int c = 0; c < 4; ++c) vx.pos[c] = out[position_out].v[c][l];
-        for (size_t k = 0; k < outs.size() && k < 16; ++k)
-          if (out_attr[k] >= 0)
-            for (int c = 0; c < 4; ++c) vx.attr[out_attr[k]][c] = out[k].v[c][l];
-      }
-    }
+    if (vlinks.position_output < 0) return Fail(D3DERR_INVALIDCALL, call, "the vertex shader writes no position");
+    core::ProcessVertexShader(&d.vs_exec, d.layout, vlinks, first_vertex, processed, d.vertices.data());
   } else {
     core::FixedFunction& ff = d.ff;
     pretransformed = decl->pretransformed();
@@ -374,137 +399,47 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT start_vertex, UINT primitives, 
     for (int& t : ff.texcoord) t = -1;
     for (int e = 0; e < d.layout.count; ++e) {
       const core::FetchElement& f = d.layout.element[e];
-      if ((f.usage == D3DDECLUSAGE_POSITION || f.usage == D3DDECLUSAGE_POSITIONT) && f.usage_index == 0) ff.position = e;
-      else if (f.usage == D3DDECLUSAGE_NORMAL && f.usage_index == 0) ff.normal = e;
-      else if (f.usage == D3DDECLUSAGE_COLOR && f.usage_index < 2) ff.color[f.usage_index] = e;
-      else if (f.usage == D3DDECLUSAGE_TEXCOORD && f.usage_index < 8) ff.texcoord[f.usage_index] = e;
+      if ((f.usage == D3DDECLUSAGE_POSITION || f.usage == D3DDECLUSAGE_POSITIONT) && f.usage_index == 0)
+        ff.position = e;
+      else if (f.usage == D3DDECLUSAGE_NORMAL && f.usage_index == 0)
+        ff.normal = e;
+      else if (f.usage == D3DDECLUSAGE_COLOR && f.usage_index < 2)
+        ff.color[f.usage_index] = e;
+      else if (f.usage == D3DDECLUSAGE_TEXCOORD && f.usage_index < 8)
+        ff.texcoord[f.usage_index] = e;
     }
-    if (pipeline_->dirty & (kDirtyTransform | kDirtyLighting)) {
-      const DWORD* r = state_.render;
-      float wv[4][4];
-      Mul(state_.transform[D3DTS_WORLD], state_.transform[D3DTS_VIEW], wv);
-      std::memcpy(ff.world_view, wv, sizeof(wv));
-      D3DMATRIX wvm;
-      std::memcpy(wvm.m, wv, sizeof(wv));
-      Mul(wvm, state_.transform[D3DTS_PROJECTION], ff.world_view_proj);
-      NormalMatrix(wv, ff.normal_matrix);
-      ff.lighting = r[D3DRS_LIGHTING] != FALSE;
-      ff.specular = r[D3DRS_SPECULARENABLE] != FALSE;
-      ff.local_viewer = r[D3DRS_LOCALVIEWER] != FALSE;
-      ff.normalize = r[D3DRS_NORMALIZENORMALS] != FALSE;
-      ff.color_vertex = r[D3DRS_COLORVERTEX] != FALSE;
-      ff.diffuse_source = int(r[D3DRS_DIFFUSEMATERIALSOURCE]);
-      ff.specular_source = int(r[D3DRS_SPECULARMATERIALSOURCE]);
-      ff.ambient_source = int(r[D3DRS_AMBIENTMATERIALSOURCE]);
-      ff.emissive_source = int(r[D3DRS_EMISSIVEMATERIALSOURCE]);
-      ToFloat4(r[D3DRS_AMBIENT], ff.global_ambient);
-      const D3DMATERIAL9& m = state_.material;
-      std::memcpy(ff.mat_diffuse, &m.Diffuse, 16);
-      std::memcpy(ff.mat_ambient, &m.Ambient, 16);
-      std::memcpy(ff.mat_specular, &m.Specular, 16);
-      std::memcpy(ff.mat_emissive, &m.Emissive, 16);
-      ff.mat_power = m.Power;
-      ff.light_count = 0;
-      const D3DMATRIX& view = state_.transform[D3DTS_VIEW];
-      for (const LightSlot& slot : state_.lights) {
-        if (!slot.enabled || ff.light_count >= 8) continue;
-        const D3DLIGHT9& l = slot.light;
-        core::FixedLight& fl = ff.lights[ff.light_count++];
-        fl.type = int(l.Type);
-        std::memcpy(fl.diffuse, &l.Diffuse, 16);
-        std::memcpy(fl.specular, &l.Specular, 16);
-        std::memcpy(fl.ambient, &l.Ambient, 16);
-        const float* p = &l.Position.x;
-        const float* dir = &l.Direction.x;
-        for (int j = 0; j < 3; ++j) {
-          fl.position[j] = p[0] * view.m[0][j] + p[1] * view.m[1][j] + p[2] * view.m[2][j] + view.m[3][j];
-          fl.direction[j] = dir[0] * view.m[0][j] + dir[1] * view.m[1][j] + dir[2] * view.m[2][j];
-        }
-        float len = std::sqrt(fl.direction[0] * fl.direction[0] + fl.direction[1] * fl.direction[1] + fl.direction[2] * fl.direction[2]);
-        if (len > 0) for (float& c : fl.direction) c /= len;
-        fl.range = l.Range;
-        fl.falloff = l.Falloff;
-        fl.att0 = l.Attenuation0;
-        fl.att1 = l.Attenuation1;
-        fl.att2 = l.Attenuation2;
-        fl.cos_half_theta = std::cos(l.Theta * 0.5f);
-        fl.cos_half_phi = std::cos(l.Phi * 0.5f);
-      }
-    }
+    if (pipeline_->dirty & (kDirtyTransform | kDirtyLighting)) DeriveFixedFunction(state_, &ff);
+    pipeline_->dirty &= ~uint32_t(kDirtyTransform | kDirtyLighting);  // derived above
     core::ProcessFixedFunction(ff, d.layout, first_vertex, processed, d.vertices.data());
   }
 
   // Pixel stage and output state.
-  const DWORD* r = state_.render;
   Surface* rt = render_target_;
-  const D3DVIEWPORT9& vp = state_.viewport;
-  if (pretransformed) {
-    rs.scale[0] = rs.scale[1] = rs.scale[2] = 1.0f;
-    rs.offset[0] = rs.offset[1] = rs.offset[2] = 0.0f;
-  } else {
-    rs.scale[0] = float(vp.Width) * 0.5f;
-    rs.scale[1] = -float(vp.Height) * 0.5f;
-    rs.scale[2] = vp.MaxZ - vp.MinZ;
-    rs.offset[0] = float(vp.X) + float(vp.Width) * 0.5f;
-    rs.offset[1] = float(vp.Y) + float(vp.Height) * 0.5f;
-    rs.offset[2] = vp.MinZ;
-  }
-  int32_t clip[4] = {int32_t(vp.X), int32_t(vp.Y), int32_t(vp.X + vp.Width), int32_t(vp.Y + vp.Height)};
-  if (r[D3DRS_SCISSORTESTENABLE]) {
-    clip[0] = std::max<int32_t>(clip[0], state_.scissor.left);
-    clip[1] = std::max<int32_t>(clip[1], state_.scissor.top);
-    clip[2] = std::min<int32_t>(clip[2], state_.scissor.right);
-    clip[3] = std::min<int32_t>(clip[3], state_.scissor.bottom);
-  }
-  clip[2] = std::min<int32_t>(clip[2], int32_t(rt->width()));
-  clip[3] = std::min<int32_t>(clip[3], int32_t(rt->height()));
-  std::memcpy(rs.clip_rect, clip, sizeof(clip));
-  rs.cull = r[D3DRS_CULLMODE] == D3DCULL_NONE ? core::Cull::None
-            : r[D3DRS_CULLMODE] == D3DCULL_CW ? core::Cull::Clockwise : core::Cull::CounterClockwise;
-  rs.flat = r[D3DRS_SHADEMODE] == D3DSHADE_FLAT;
   Surface* ds = depth_stencil_;
-  bool depth_ok = ds && r[D3DRS_ZENABLE] == D3DZB_TRUE && ds->samples() == rt->samples() && ds->width() >= rt->width() &&
-                  ds->height() >= rt->height();
-  rs.depth_test = depth_ok;
-  rs.depth_write = depth_ok && r[D3DRS_ZWRITEENABLE];
-  rs.depth_func = core::CompareFunc(std::clamp<DWORD>(r[D3DRS_ZFUNC], 1, 8));
-  rs.alpha_test = r[D3DRS_ALPHATESTENABLE] != FALSE;
-  rs.alpha_func = core::CompareFunc(std::clamp<DWORD>(r[D3DRS_ALPHAFUNC], 1, 8));
-  rs.alpha_ref = r[D3DRS_ALPHAREF] & 0xFF;
-  rs.blend.enable = r[D3DRS_ALPHABLENDENABLE] != FALSE;
-  rs.blend.src = uint8_t(r[D3DRS_SRCBLEND]);
-  rs.blend.dst = uint8_t(r[D3DRS_DESTBLEND]);
-  rs.blend.op = uint8_t(r[D3DRS_BLENDOP]);
-  bool separate = r[D3DRS_SEPARATEALPHABLENDENABLE] != FALSE;
-  rs.blend.src_a = separate ? uint8_t(r[D3DRS_SRCBLENDALPHA]) : rs.blend.src;
-  rs.blend.dst_a = separate ? uint8_t(r[D3DRS_DESTBLENDALPHA]) : rs.blend.dst;
-  rs.blend.op_a = separate ? uint8_t(r[D3DRS_BLENDOPALPHA]) : rs.blend.op;
-  ToFloat4(r[D3DRS_BLENDFACTOR], rs.blend.factor);
-  DWORD cw = r[D3DRS_COLORWRITEENABLE];
-  rs.write_mask = ((cw & 1) ? 0x00FF0000u : 0) | ((cw & 2) ? 0x0000FF00u : 0) | ((cw & 4) ? 0x000000FFu : 0) |
-                  ((cw & 8) ? 0xFF000000u : 0);
-  rs.per_sample_coverage = r[D3DRS_MULTISAMPLEANTIALIAS] != FALSE;
-  rs.sample_mask = rt->samples() > 1 ? r[D3DRS_MULTISAMPLEMASK] : 0xFFFFFFFFu;
-  ToFloat4(r[D3DRS_TEXTUREFACTOR], rs.tfactor);
-  rs.add_specular = r[D3DRS_SPECULARENABLE] != FALSE && !ps;
-  rs.stage_count = 0;
-  rs.shader = core::PixelShaderBinding{};
+  bool depth_ok = DeriveOutputState(state_, rt, ds, pretransformed, ps != nullptr, &rs);
   if (ps) {
     const shader::Program& prog = ps->program();
     for (int s = 0; s < 16; ++s) {
       d.ps_sampler.views[s] = ViewOf(state_.texture[s]);
       d.ps_sampler.params[s] = SamplerFrom(state_.sampler[s]);
     }
-    shader::ConstantSet constants{&state_.ps_f[0][0], kPsConstF, &state_.ps_i[0][0], kConstI,
-                                  reinterpret_cast<const uint32_t*>(state_.ps_b), kConstB};
+    shader::ConstantSet constants{&state_.ps_f[0][0],
+                                  kPsConstF,
+                                  &state_.ps_i[0][0],
+                                  kConstI,
+                                  reinterpret_cast<const uint32_t*>(state_.ps_b),
+                                  kConstB};
     d.ps_exec.Bind(&prog, constants, &d.ps_sampler);
+    for (shader::Executor* e : d.worker_ps_ptr) e->Bind(&prog, constants, &d.ps_sampler);
     rs.shader.program = &prog;
     rs.shader.executor = &d.ps_exec;
     const auto& ins = prog.inputs();
     for (size_t k = 0; k < ins.size() && k < 16; ++k) {
       int a;
-      if (ins[k].file == shader::RegFile::MiscType) a = ins[k].reg == shader::kMiscFace ? -2 : -1;
-      else a = AttributeFor(ins[k].usage, ins[k].usage_index, extra, &extra_count);
+      if (ins[k].file == shader::RegFile::MiscType)
+        a = ins[k].reg == shader::kMiscFace ? -2 : -1;
+      else
+        a = links.Slot(ins[k].usage, ins[k].usage_index);
       if (a < 0 && ins[k].file != shader::RegFile::MiscType) a = -3;
       rs.shader.input_attr[k] = a;
       if (a >= 0) attr_mask |= 1u << a;
@@ -515,45 +450,40 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT start_vertex, UINT primitives, 
       if (outs[k].usage == shader::Usage::Depth) rs.shader.depth_output = int(k);
     }
   } else {
-    for (uint32_t s = 0; s < kStages; ++s) {
-      const DWORD* ts = state_.stage[s];
-      if (ts[D3DTSS_COLOROP] == D3DTOP_DISABLE) break;
-      core::Stage& st = rs.stages[s];
-      st.color_op = uint8_t(ts[D3DTSS_COLOROP]);
-      st.alpha_op = uint8_t(ts[D3DTSS_ALPHAOP]);
-      st.color_arg[0] = uint8_t(ts[D3DTSS_COLORARG0]);
-      st.color_arg[1] = uint8_t(ts[D3DTSS_COLORARG1]);
-      st.color_arg[2] = uint8_t(ts[D3DTSS_COLORARG2]);
-      st.alpha_arg[0] = uint8_t(ts[D3DTSS_ALPHAARG0]);
-      st.alpha_arg[1] = uint8_t(ts[D3DTSS_ALPHAARG1]);
-      st.alpha_arg[2] = uint8_t(ts[D3DTSS_ALPHAARG2]);
-      st.result_temp = ts[D3DTSS_RESULTARG] == D3DTA_TEMP;
-      st.coord = uint8_t(ts[D3DTSS_TEXCOORDINDEX] & 7);
-      st.texture = ViewOf(state_.texture[s]);
-      st.sampler = SamplerFrom(state_.sampler[s]);
-      ToFloat4(ts[D3DTSS_CONSTANT], st.constant);
-      attr_mask |= 1u << (core::kAttrTex0 + st.coord);
-      rs.stage_count = int(s + 1);
-    }
+    DeriveStages(state_, &rs, &attr_mask);
   }
   rs.attr_mask = attr_mask;
-  pipeline_->dirty = 0;
+  if (points) ExpandPoints(&d, processed, primitives);
+  // The fixed-function transform and lighting stay dirty until a fixed-function draw
+  // derives them; everything else is rebuilt above on every draw.
+  pipeline_->dirty &= kDirtyTransform | kDirtyLighting;
 
   core::ColorTarget color;
-  color.words = rt->words();
+  color.words = rt->raw_words();
+  color.pending = rt->pending();
   color.width = rt->width();
   color.height = rt->height();
   color.samples = rt->samples();
   color.force_alpha = rt->format() == D3DFMT_X8R8G8B8;
   core::DepthTarget depth;
   if (depth_ok) {
-    depth.words = ds->words();
+    depth.words = ds->raw_words();
+    depth.pending = ds->pending();
     depth.width = ds->width();
     depth.height = ds->height();
     depth.samples = ds->samples();
     depth.bits = GetFormatInfo(ds->format()).depth_bits;
+    depth.has_stencil = ds->format() == D3DFMT_D24S8;
+    if (rs.stencil.enable) ds->set_uniform_stencil(-1);  // the draw may write stencil values
   }
-  core::DrawTriangles(rs, color, depth, d.vertices.data(), d.triangles.data(), primitives, d.scratch);
+  // Large draws are split into bands across the worker threads.
+  uint32_t triangle_count = points ? 2 * primitives : primitives;
+  if (d.pool && rs.clip_rect[3] - rs.clip_rect[1] >= 32) {
+    core::DrawTrianglesBanded(rs, color, depth, d.vertices.data(), d.triangles.data(), triangle_count, d.pool.get(),
+                              d.worker_scratch.data(), d.worker_ps_ptr.data());
+  } else {
+    core::DrawTriangles(rs, color, depth, d.vertices.data(), d.triangles.data(), triangle_count, d.scratch);
+  }
   rt->Touch();
   if (depth_ok) ds->Touch();
   return D3D_OK;

@@ -53,7 +53,8 @@ HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage,
     return NotBuilt("CreateTexture with AUTOGENMIPMAP, DMAP or DEPTHSTENCIL usage");
   if (usage & D3DUSAGE_RENDERTARGET) {
     if (pool != D3DPOOL_DEFAULT || !IsRenderTargetFormat(format))
-      return Fail(D3DERR_INVALIDCALL, "CreateTexture", "render-target textures are X8R8G8B8/A8R8G8B8 in the default pool");
+      return Fail(D3DERR_INVALIDCALL, "CreateTexture",
+                  "render-target textures are X8R8G8B8/A8R8G8B8 in the default pool");
   } else if (!IsTextureFormat(format)) {
     return Fail(D3DERR_INVALIDCALL, "CreateTexture", "unsupported texture format");
   }
@@ -86,8 +87,8 @@ HRESULT Device::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL 
   return D3D_OK;
 }
 
-HRESULT Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                                  IDirect3DIndexBuffer9** out, HANDLE* shared) {
+HRESULT Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool, IDirect3DIndexBuffer9** out,
+                                  HANDLE* shared) {
   if (!out) return Fail(D3DERR_INVALIDCALL, "CreateIndexBuffer", "null pointer");
   *out = nullptr;
   if (win32::ShouldFail("CreateIndexBuffer"))
@@ -173,7 +174,8 @@ HRESULT Device::UpdateSurface(IDirect3DSurface9* src_if, const RECT* src_rect, I
     return Fail(D3DERR_INVALIDCALL, "UpdateSurface", "destination outside the surface");
   FormatInfo info = GetFormatInfo(src->format());
   if (info.kind == FormatKind::Block) {
-    if ((r.left | r.top | dx | dy) & 3) return Fail(D3DERR_INVALIDCALL, "UpdateSurface", "DXT copies are block aligned");
+    if ((r.left | r.top | dx | dy) & 3)
+      return Fail(D3DERR_INVALIDCALL, "UpdateSurface", "DXT copies are block aligned");
     uint32_t row_bytes = RowPitch(src->format(), uint32_t(w)), rows = RowCount(src->format(), uint32_t(h));
     for (uint32_t y = 0; y < rows; ++y)
       std::memcpy(dst->bytes() + size_t(dy / 4 + y) * dst->pitch() + size_t(dx / 4) * info.bytes_per_unit,
@@ -215,9 +217,11 @@ HRESULT Device::GetRenderTargetData(IDirect3DSurface9* src_if, IDirect3DSurface9
     return Fail(D3DERR_INVALIDCALL, "GetRenderTargetData", "source must be a non-multisampled render target");
   if (dst->desc().pool != D3DPOOL_SYSTEMMEM || dst->width() != src->width() || dst->height() != src->height() ||
       dst->format() != src->format())
-    return Fail(D3DERR_INVALIDCALL, "GetRenderTargetData", "destination must be system memory of the same size and format");
+    return Fail(D3DERR_INVALIDCALL, "GetRenderTargetData",
+                "destination must be system memory of the same size and format");
   for (uint32_t y = 0; y < src->height(); ++y)
-    std::memcpy(dst->bytes() + size_t(y) * dst->pitch(), src->words() + size_t(y) * src->width(), size_t(src->width()) * 4);
+    std::memcpy(dst->bytes() + size_t(y) * dst->pitch(), src->words() + size_t(y) * src->width(),
+                size_t(src->width()) * 4);
   dst->Touch();
   return D3D_OK;
 }
@@ -233,9 +237,11 @@ HRESULT Device::StretchRect(IDirect3DSurface9* src_if, const RECT* src_rect, IDi
   if (!ResolveRect(src_rect, src, &sr) || !ResolveRect(dst_rect, dst, &dr))
     return Fail(D3DERR_INVALIDCALL, "StretchRect", "rectangle outside a surface");
   if (src == dst) return Fail(D3DERR_INVALIDCALL, "StretchRect", "source and destination are the same surface");
-  if (src->is_depth() || dst->is_depth() || !IsRenderTargetFormat(src->format()) || !IsRenderTargetFormat(dst->format()))
+  if (src->is_depth() || dst->is_depth() || !IsRenderTargetFormat(src->format()) ||
+      !IsRenderTargetFormat(dst->format()))
     return Fail(D3DERR_INVALIDCALL, "StretchRect", "only X8R8G8B8/A8R8G8B8 colour surfaces");
-  if (dst->desc().pool != D3DPOOL_DEFAULT) return Fail(D3DERR_INVALIDCALL, "StretchRect", "destination must be in the default pool");
+  if (dst->desc().pool != D3DPOOL_DEFAULT)
+    return Fail(D3DERR_INVALIDCALL, "StretchRect", "destination must be in the default pool");
   LONG sw = sr.right - sr.left, sh = sr.bottom - sr.top, dw = dr.right - dr.left, dh = dr.bottom - dr.top;
   bool same_size = sw == dw && sh == dh;
   if (filter != D3DTEXF_NONE && filter != D3DTEXF_POINT && !(same_size && filter == D3DTEXF_LINEAR))
@@ -289,7 +295,7 @@ HRESULT Device::SetRenderTarget(DWORD index, IDirect3DSurface9* surface_if) {
 HRESULT Device::GetRenderTarget(DWORD index, IDirect3DSurface9** out) {
   if (!out) return Fail(D3DERR_INVALIDCALL, "GetRenderTarget", "null pointer");
   *out = nullptr;
-  if (index != 0) return D3DERR_NOTFOUND;
+  if (index != 0) return Fail(D3DERR_INVALIDCALL, "GetRenderTarget", "one simultaneous render target");
   render_target_->AddRef();
   *out = render_target_;
   return D3D_OK;
@@ -320,7 +326,8 @@ HRESULT Device::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements, IDire
     return Fail(D3DERR_OUTOFVIDEOMEMORY, "CreateVertexDeclaration", "made to fail by LUMAVEIL_FAIL");
   std::vector<D3DVERTEXELEMENT9> list;
   const char* error = "";
-  if (!VertexDeclaration::Validate(elements, &list, &error)) return Fail(D3DERR_INVALIDCALL, "CreateVertexDeclaration", error);
+  if (!VertexDeclaration::Validate(elements, &list, &error))
+    return Fail(D3DERR_INVALIDCALL, "CreateVertexDeclaration", error);
   *out = new VertexDeclaration(this, std::move(list));
   return D3D_OK;
 }

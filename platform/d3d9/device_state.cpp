@@ -20,6 +20,11 @@ void Rebind(T*& slot, T* value) {
   slot = value;
 }
 
+// D3DRENDERSTATETYPE numbers run from D3DRS_ZENABLE (7) to D3DRS_BLENDOPALPHA (209).
+bool ValidRenderState(D3DRENDERSTATETYPE t) {
+  return uint32_t(t) >= D3DRS_ZENABLE && uint32_t(t) <= D3DRS_BLENDOPALPHA;
+}
+
 bool ValidTransform(D3DTRANSFORMSTATETYPE t) {
   uint32_t n = uint32_t(t);
   return n == D3DTS_VIEW || n == D3DTS_PROJECTION || (n >= D3DTS_TEXTURE0 && n <= D3DTS_TEXTURE7) ||
@@ -53,8 +58,10 @@ StateMask* Device::record() { return recording_ ? &recording_->mask() : nullptr;
 HRESULT Device::SetTransform(D3DTRANSFORMSTATETYPE t, const D3DMATRIX* m) {
   if (!m || !ValidTransform(t)) return Fail(D3DERR_INVALIDCALL, "SetTransform", "bad transform or null matrix");
   TARGET_STATE.transform[t] = *m;
-  if (StateMask* r = record()) r->transform.set(t);
-  else pipeline_->Mark(kDirtyTransform | kDirtyLighting);
+  if (StateMask* r = record())
+    r->transform.set(t);
+  else
+    pipeline_->Mark(kDirtyTransform | kDirtyLighting);
   if (uint32_t(t) >= D3DTS_TEXTURE0 && uint32_t(t) <= D3DTS_TEXTURE7) pipeline_->Mark(kDirtyPixel);
   return D3D_OK;
 }
@@ -81,8 +88,10 @@ HRESULT Device::SetViewport(const D3DVIEWPORT9* vp) {
   if (!(vp->MinZ >= 0.0f && vp->MinZ <= 1.0f && vp->MaxZ >= 0.0f && vp->MaxZ <= 1.0f))
     return Fail(D3DERR_INVALIDCALL, "SetViewport", "depth range outside 0..1");
   TARGET_STATE.viewport = *vp;
-  if (StateMask* r = record()) r->viewport = true;
-  else pipeline_->Mark(kDirtyTarget | kDirtyTransform);
+  if (StateMask* r = record())
+    r->viewport = true;
+  else
+    pipeline_->Mark(kDirtyTarget | kDirtyTransform);
   return D3D_OK;
 }
 
@@ -95,8 +104,10 @@ HRESULT Device::GetViewport(D3DVIEWPORT9* vp) {
 HRESULT Device::SetMaterial(const D3DMATERIAL9* m) {
   if (!m) return Fail(D3DERR_INVALIDCALL, "SetMaterial", "null pointer");
   TARGET_STATE.material = *m;
-  if (StateMask* r = record()) r->material = true;
-  else pipeline_->Mark(kDirtyLighting);
+  if (StateMask* r = record())
+    r->material = true;
+  else
+    pipeline_->Mark(kDirtyLighting);
   return D3D_OK;
 }
 
@@ -115,8 +126,10 @@ HRESULT Device::SetLight(DWORD index, const D3DLIGHT9* light) {
   EnsureLight(&s, index);
   s.lights[index].light = *light;
   s.light_set[index] = true;
-  if (StateMask* r = record()) r->MarkLight(index, false);
-  else pipeline_->Mark(kDirtyLighting);
+  if (StateMask* r = record())
+    r->MarkLight(index, false);
+  else
+    pipeline_->Mark(kDirtyLighting);
   return D3D_OK;
 }
 
@@ -138,8 +151,10 @@ HRESULT Device::LightEnable(DWORD index, BOOL enable) {
     if (active >= kMaxLights) return Fail(D3DERR_INVALIDCALL, "LightEnable", "too many active lights");
   }
   s.lights[index].enabled = enable != FALSE;
-  if (StateMask* r = record()) r->MarkLight(index, true);
-  else pipeline_->Mark(kDirtyLighting);
+  if (StateMask* r = record())
+    r->MarkLight(index, true);
+  else
+    pipeline_->Mark(kDirtyLighting);
   return D3D_OK;
 }
 
@@ -150,36 +165,47 @@ HRESULT Device::GetLightEnable(DWORD index, BOOL* enable) {
   return D3D_OK;
 }
 
+// User clip planes are not implemented (MaxUserClipPlanes is 0): every index is past the end.
 HRESULT Device::SetClipPlane(DWORD index, const float* plane) {
-  if (!plane || index >= 6) return Fail(D3DERR_INVALIDCALL, "SetClipPlane", "bad index or null pointer");
+  if (!plane || index >= kMaxUserClipPlanes)
+    return Fail(D3DERR_INVALIDCALL, "SetClipPlane", "bad index or null pointer");
   std::memcpy(TARGET_STATE.clip_plane[index], plane, sizeof(float) * 4);
   if (StateMask* r = record()) r->clip_plane.set(index);
   return D3D_OK;
 }
 
 HRESULT Device::GetClipPlane(DWORD index, float* plane) {
-  if (!plane || index >= 6) return Fail(D3DERR_INVALIDCALL, "GetClipPlane", "bad index or null pointer");
+  if (!plane || index >= kMaxUserClipPlanes)
+    return Fail(D3DERR_INVALIDCALL, "GetClipPlane", "bad index or null pointer");
   std::memcpy(plane, state_.clip_plane[index], sizeof(float) * 4);
   return D3D_OK;
 }
 
 HRESULT Device::SetRenderState(D3DRENDERSTATETYPE type, DWORD value) {
-  if (uint32_t(type) >= kRenderStateCount) return Fail(D3DERR_INVALIDCALL, "SetRenderState", "bad render state");
+  if (!ValidRenderState(type)) return Fail(D3DERR_INVALIDCALL, "SetRenderState", "bad render state");
   CheckRenderState(type, value);
   TARGET_STATE.render[type] = value;
-  if (StateMask* r = record()) r->render.set(type);
-  else pipeline_->Mark(RenderStateDirtyBits(type));
+  if (StateMask* r = record())
+    r->render.set(type);
+  else
+    pipeline_->Mark(RenderStateDirtyBits(type));
   return D3D_OK;
 }
 
 HRESULT Device::GetRenderState(D3DRENDERSTATETYPE type, DWORD* value) {
-  if (!value || uint32_t(type) >= kRenderStateCount) return Fail(D3DERR_INVALIDCALL, "GetRenderState", "bad arguments");
+  if (!value || !ValidRenderState(type)) return Fail(D3DERR_INVALIDCALL, "GetRenderState", "bad arguments");
   *value = state_.render[type];
   return D3D_OK;
 }
 
-HRESULT Device::SetClipStatus(const D3DCLIPSTATUS9*) { return NotBuilt("SetClipStatus"); }
-HRESULT Device::GetClipStatus(D3DCLIPSTATUS9*) { return NotBuilt("GetClipStatus"); }
+HRESULT Device::SetClipStatus(const D3DCLIPSTATUS9* status) {
+  if (!status) return Fail(D3DERR_INVALIDCALL, "SetClipStatus", "null pointer");
+  return NotBuilt("SetClipStatus");
+}
+HRESULT Device::GetClipStatus(D3DCLIPSTATUS9* status) {
+  if (!status) return Fail(D3DERR_INVALIDCALL, "GetClipStatus", "null pointer");
+  return NotBuilt("GetClipStatus");
+}
 
 HRESULT Device::GetTexture(DWORD stage, IDirect3DBaseTexture9** out) {
   int slot = SamplerSlot(stage);
@@ -194,8 +220,10 @@ HRESULT Device::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) {
   if (slot < 0) return Fail(D3DERR_INVALIDCALL, "SetTexture", "bad stage");
   if (texture && texture->GetType() != D3DRTYPE_TEXTURE) return NotBuilt("SetTexture with a cube or volume texture");
   Rebind(TARGET_STATE.texture[slot], texture);
-  if (StateMask* r = record()) r->texture.set(slot);
-  else pipeline_->Mark(kDirtyPixel);
+  if (StateMask* r = record())
+    r->texture.set(slot);
+  else
+    pipeline_->Mark(kDirtyPixel);
   return D3D_OK;
 }
 
@@ -211,8 +239,10 @@ HRESULT Device::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type,
     return Fail(D3DERR_INVALIDCALL, "SetTextureStageState", "bad arguments");
   CheckStageState(type, value);
   TARGET_STATE.stage[stage][type] = value;
-  if (StateMask* r = record()) r->stage[stage].set(type);
-  else pipeline_->Mark(kDirtyPixel | kDirtyInput);
+  if (StateMask* r = record())
+    r->stage[stage].set(type);
+  else
+    pipeline_->Mark(kDirtyPixel | kDirtyInput);
   return D3D_OK;
 }
 
@@ -230,8 +260,10 @@ HRESULT Device::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD v
     return Fail(D3DERR_INVALIDCALL, "SetSamplerState", "bad arguments");
   CheckSamplerState(type, value);
   TARGET_STATE.sampler[slot][type] = value;
-  if (StateMask* r = record()) r->sampler[slot].set(type);
-  else pipeline_->Mark(kDirtyPixel);
+  if (StateMask* r = record())
+    r->sampler[slot].set(type);
+  else
+    pipeline_->Mark(kDirtyPixel);
   return D3D_OK;
 }
 
@@ -250,8 +282,10 @@ HRESULT Device::SetScissorRect(const RECT* rect) {
   if (!rect || rect->left > rect->right || rect->top > rect->bottom)
     return Fail(D3DERR_INVALIDCALL, "SetScissorRect", "bad rectangle");
   TARGET_STATE.scissor = *rect;
-  if (StateMask* r = record()) r->scissor = true;
-  else pipeline_->Mark(kDirtyTarget);
+  if (StateMask* r = record())
+    r->scissor = true;
+  else
+    pipeline_->Mark(kDirtyTarget);
   return D3D_OK;
 }
 
@@ -283,8 +317,10 @@ HRESULT Device::SetVertexDeclaration(IDirect3DVertexDeclaration9* decl) {
   DeviceState& s = TARGET_STATE;
   Rebind(s.declaration, decl);
   s.fvf = 0;
-  if (StateMask* r = record()) r->declaration = true;
-  else pipeline_->Mark(kDirtyInput | kDirtyShader);
+  if (StateMask* r = record())
+    r->declaration = true;
+  else
+    pipeline_->Mark(kDirtyInput | kDirtyShader);
   return D3D_OK;
 }
 
@@ -316,8 +352,10 @@ HRESULT Device::GetFVF(DWORD* fvf) {
 
 HRESULT Device::SetVertexShader(IDirect3DVertexShader9* shader) {
   Rebind(TARGET_STATE.vertex_shader, shader);
-  if (StateMask* r = record()) r->vertex_shader = true;
-  else pipeline_->Mark(kDirtyShader | kDirtyInput);
+  if (StateMask* r = record())
+    r->vertex_shader = true;
+  else
+    pipeline_->Mark(kDirtyShader | kDirtyInput);
   return D3D_OK;
 }
 
@@ -330,8 +368,10 @@ HRESULT Device::GetVertexShader(IDirect3DVertexShader9** out) {
 
 HRESULT Device::SetPixelShader(IDirect3DPixelShader9* shader) {
   Rebind(TARGET_STATE.pixel_shader, shader);
-  if (StateMask* r = record()) r->pixel_shader = true;
-  else pipeline_->Mark(kDirtyShader | kDirtyPixel);
+  if (StateMask* r = record())
+    r->pixel_shader = true;
+  else
+    pipeline_->Mark(kDirtyShader | kDirtyPixel);
   return D3D_OK;
 }
 
@@ -381,19 +421,19 @@ bool GetBools(const BOOL (&src)[Count], UINT start, BOOL* data, UINT count) {
 
 }  // namespace
 
-#define CONSTANT_SETTER(Name, field, Type, Setter)                                                    \
-  HRESULT Device::Name(UINT start, const Type* data, UINT count) {                                    \
-    StateMask* r = record();                                                                          \
-    if (!Setter(TARGET_STATE.field, r ? &r->field : nullptr, start, data, count))                     \
-      return Fail(D3DERR_INVALIDCALL, #Name, "register range outside the file or null data");        \
-    if (!r) pipeline_->Mark(kDirtyShader);                                                            \
-    return D3D_OK;                                                                                    \
+#define CONSTANT_SETTER(Name, field, Type, Setter)                                            \
+  HRESULT Device::Name(UINT start, const Type* data, UINT count) {                            \
+    StateMask* r = record();                                                                  \
+    if (!Setter(TARGET_STATE.field, r ? &r->field : nullptr, start, data, count))             \
+      return Fail(D3DERR_INVALIDCALL, #Name, "register range outside the file or null data"); \
+    if (!r) pipeline_->Mark(kDirtyShader);                                                    \
+    return D3D_OK;                                                                            \
   }
-#define CONSTANT_GETTER(Name, field, Type, Getter)                                                    \
-  HRESULT Device::Name(UINT start, Type* data, UINT count) {                                          \
-    if (!Getter(state_.field, start, data, count))                                                    \
-      return Fail(D3DERR_INVALIDCALL, #Name, "register range outside the file or null data");        \
-    return D3D_OK;                                                                                    \
+#define CONSTANT_GETTER(Name, field, Type, Getter)                                            \
+  HRESULT Device::Name(UINT start, Type* data, UINT count) {                                  \
+    if (!Getter(state_.field, start, data, count))                                            \
+      return Fail(D3DERR_INVALIDCALL, #Name, "register range outside the file or null data"); \
+    return D3D_OK;                                                                            \
   }
 
 CONSTANT_SETTER(SetVertexShaderConstantF, vs_f, float, SetConstants)
@@ -413,17 +453,25 @@ CONSTANT_GETTER(GetPixelShaderConstantB, ps_b, BOOL, GetBools)
 HRESULT Device::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride) {
   if (stream >= kStreams) return Fail(D3DERR_INVALIDCALL, "SetStreamSource", "bad stream");
   if (offset & 3) return Fail(D3DERR_INVALIDCALL, "SetStreamSource", "offset not a multiple of 4");
+  if (buffer) {
+    D3DVERTEXBUFFER_DESC desc;
+    if (FAILED(buffer->GetDesc(&desc)) || offset > desc.Size)
+      return Fail(D3DERR_INVALIDCALL, "SetStreamSource", "offset past the end of the buffer");
+  }
   StreamBinding& b = TARGET_STATE.stream[stream];
   Rebind(b.buffer, buffer);
   b.offset = offset;
   b.stride = stride;
-  if (StateMask* r = record()) r->stream.set(stream);
-  else pipeline_->Mark(kDirtyInput);
+  if (StateMask* r = record())
+    r->stream.set(stream);
+  else
+    pipeline_->Mark(kDirtyInput);
   return D3D_OK;
 }
 
 HRESULT Device::GetStreamSource(UINT stream, IDirect3DVertexBuffer9** out, UINT* offset, UINT* stride) {
-  if (stream >= kStreams || !out || !offset || !stride) return Fail(D3DERR_INVALIDCALL, "GetStreamSource", "bad arguments");
+  if (stream >= kStreams || !out || !offset || !stride)
+    return Fail(D3DERR_INVALIDCALL, "GetStreamSource", "bad arguments");
   const StreamBinding& b = state_.stream[stream];
   *out = b.buffer;
   if (*out) (*out)->AddRef();

@@ -60,8 +60,8 @@ HRESULT Direct3D::GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* out) {
   return D3D_OK;
 }
 
-HRESULT Direct3D::CheckDeviceType(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapter_format,
-                                  D3DFORMAT back_buffer_format, BOOL) {
+HRESULT Direct3D::CheckDeviceType(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapter_format, D3DFORMAT back_buffer_format,
+                                  BOOL) {
   if (HRESULT hr = CheckAdapter(adapter, type, "CheckDeviceType"); FAILED(hr)) return hr;
   if (adapter_format != D3DFMT_X8R8G8B8) return D3DERR_NOTAVAILABLE;
   if (back_buffer_format != D3DFMT_UNKNOWN && !IsRenderTargetFormat(back_buffer_format)) return D3DERR_NOTAVAILABLE;
@@ -71,13 +71,15 @@ HRESULT Direct3D::CheckDeviceType(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapt
 HRESULT Direct3D::CheckDeviceFormat(UINT adapter, D3DDEVTYPE type, D3DFORMAT, DWORD usage, D3DRESOURCETYPE rtype,
                                     D3DFORMAT format) {
   if (HRESULT hr = CheckAdapter(adapter, type, "CheckDeviceFormat"); FAILED(hr)) return hr;
-  if (usage & D3DUSAGE_DEPTHSTENCIL) return IsDepthFormat(format) && rtype == D3DRTYPE_SURFACE ? D3D_OK : D3DERR_NOTAVAILABLE;
+  if (usage & D3DUSAGE_DEPTHSTENCIL)
+    return IsDepthFormat(format) && rtype == D3DRTYPE_SURFACE ? D3D_OK : D3DERR_NOTAVAILABLE;
   if (usage & D3DUSAGE_RENDERTARGET) {
     bool ok = IsRenderTargetFormat(format) && (rtype == D3DRTYPE_SURFACE || rtype == D3DRTYPE_TEXTURE);
     return ok ? D3D_OK : D3DERR_NOTAVAILABLE;
   }
   if (usage & (D3DUSAGE_AUTOGENMIPMAP | D3DUSAGE_DMAP)) return D3DERR_NOTAVAILABLE;
-  if (rtype == D3DRTYPE_TEXTURE || rtype == D3DRTYPE_SURFACE) return IsTextureFormat(format) ? D3D_OK : D3DERR_NOTAVAILABLE;
+  if (rtype == D3DRTYPE_TEXTURE || rtype == D3DRTYPE_SURFACE)
+    return IsTextureFormat(format) ? D3D_OK : D3DERR_NOTAVAILABLE;
   if (rtype == D3DRTYPE_VERTEXBUFFER) return format == D3DFMT_VERTEXDATA ? D3D_OK : D3DERR_NOTAVAILABLE;
   if (rtype == D3DRTYPE_INDEXBUFFER)
     return format == D3DFMT_INDEX16 || format == D3DFMT_INDEX32 ? D3D_OK : D3DERR_NOTAVAILABLE;
@@ -115,8 +117,8 @@ HMONITOR Direct3D::GetAdapterMonitor(UINT adapter) {
   return adapter == 0 ? reinterpret_cast<HMONITOR>(uintptr_t(1)) : nullptr;
 }
 
-HRESULT Direct3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focus, DWORD behavior,
-                               D3DPRESENT_PARAMETERS* params, IDirect3DDevice9** out) {
+HRESULT Direct3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focus, DWORD behavior, D3DPRESENT_PARAMETERS* params,
+                               IDirect3DDevice9** out) {
   if (!out || !params) return Fail(D3DERR_INVALIDCALL, "CreateDevice", "null pointer");
   *out = nullptr;
   if (HRESULT hr = CheckAdapter(adapter, type, "CreateDevice"); FAILED(hr)) return hr;

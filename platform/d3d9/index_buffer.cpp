@@ -9,12 +9,12 @@ IndexBuffer::IndexBuffer(Device* device, UINT length, DWORD usage, D3DFORMAT for
     : Resource(device, pool, D3DRTYPE_INDEXBUFFER), bytes_(length, 0), usage_(usage), format_(format) {}
 
 HRESULT IndexBuffer::Lock(UINT offset, UINT size, void** data, DWORD) {
-  return LockRange(bytes_, &locked_, offset, size, data, "IDirect3DIndexBuffer9::Lock");
+  return LockRange(bytes_, &lock_count_, offset, size, data, "IDirect3DIndexBuffer9::Lock");
 }
 
 HRESULT IndexBuffer::Unlock() {
-  if (!locked_) return Fail(D3DERR_INVALIDCALL, "IDirect3DIndexBuffer9::Unlock", "not locked");
-  locked_ = false;
+  if (lock_count_ == 0) return Fail(D3DERR_INVALIDCALL, "IDirect3DIndexBuffer9::Unlock", "not locked");
+  --lock_count_;
   return D3D_OK;
 }
 

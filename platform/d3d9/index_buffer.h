@@ -17,13 +17,14 @@ class IndexBuffer final : public Resource<IDirect3DIndexBuffer9> {
 
   const uint8_t* data() const { return bytes_.data(); }
   size_t size() const { return bytes_.size(); }
+  bool locked() const { return lock_count_ != 0; }
   D3DFORMAT format() const { return format_; }
 
  private:
   std::vector<uint8_t> bytes_;
   DWORD usage_;
   D3DFORMAT format_;
-  bool locked_ = false;
+  uint32_t lock_count_ = 0;  // nested locks outstanding
 };
 
 }  // namespace lumaveil::d3d9

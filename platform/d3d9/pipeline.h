@@ -3,10 +3,10 @@
 // once the buffers have grown to the scene's size).
 #pragma once
 
+#include <d3d9.h>
+
 #include <cstdint>
 #include <memory>
-
-#include <d3d9.h>
 
 namespace lumaveil::d3d9 {
 
@@ -30,6 +30,12 @@ struct Pipeline {
   void Mark(uint32_t bits) { dirty |= bits; }
   std::unique_ptr<PipelineData> data;
 };
+
+namespace core {
+class WorkerPool;
+}
+// The device's worker threads, or null when it runs on one thread.
+core::WorkerPool* WorkerPoolOf(Pipeline& pipeline);
 
 // Which dirty bits a render state touches.
 uint32_t RenderStateDirtyBits(D3DRENDERSTATETYPE state);

@@ -22,7 +22,8 @@ class Resource : public RefCounted<Interface>, public DeviceChild {
     if (!data && size) return Fail(D3DERR_INVALIDCALL, "SetPrivateData", "null data");
     if (flags) return Fail(D3DERR_INVALIDCALL, "SetPrivateData", "only plain data is supported");
     FreePrivateData(guid);
-    Entry entry{guid, std::vector<uint8_t>(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size)};
+    Entry entry{guid,
+                std::vector<uint8_t>(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size)};
     private_.push_back(std::move(entry));
     return D3D_OK;
   }
@@ -30,8 +31,14 @@ class Resource : public RefCounted<Interface>, public DeviceChild {
     if (!size) return Fail(D3DERR_INVALIDCALL, "GetPrivateData", "null size");
     for (const Entry& e : private_) {
       if (std::memcmp(&e.guid, &guid, sizeof(GUID)) != 0) continue;
-      if (!data) { *size = DWORD(e.bytes.size()); return D3D_OK; }
-      if (*size < e.bytes.size()) { *size = DWORD(e.bytes.size()); return D3DERR_MOREDATA; }
+      if (!data) {
+        *size = DWORD(e.bytes.size());
+        return D3D_OK;
+      }
+      if (*size < e.bytes.size()) {
+        *size = DWORD(e.bytes.size());
+        return D3DERR_MOREDATA;
+      }
       if (!e.bytes.empty()) std::memcpy(data, e.bytes.data(), e.bytes.size());
       *size = DWORD(e.bytes.size());
       return D3D_OK;
@@ -47,7 +54,11 @@ class Resource : public RefCounted<Interface>, public DeviceChild {
     }
     return D3DERR_NOTFOUND;
   }
-  DWORD SetPriority(DWORD priority) override { DWORD old = priority_; priority_ = priority; return old; }
+  DWORD SetPriority(DWORD priority) override {
+    DWORD old = priority_;
+    priority_ = priority;
+    return old;
+  }
   DWORD GetPriority() override { return priority_; }
   void PreLoad() override {}
   D3DRESOURCETYPE GetType() override { return type_; }
@@ -55,7 +66,10 @@ class Resource : public RefCounted<Interface>, public DeviceChild {
   D3DPOOL pool() const { return pool_; }
 
  private:
-  struct Entry { GUID guid; std::vector<uint8_t> bytes; };
+  struct Entry {
+    GUID guid;
+    std::vector<uint8_t> bytes;
+  };
   std::vector<Entry> private_;
   D3DPOOL pool_;
   D3DRESOURCETYPE type_;

@@ -12,15 +12,16 @@
 
 namespace lumaveil::d3d9 {
 
-constexpr uint32_t kRenderStateCount = 256;     // D3DRS_* numbers are below 256
-constexpr uint32_t kSamplerSlots = 21;          // 0..15 pixel, 16 = D3DDMAPSAMPLER, 17..20 vertex
-constexpr uint32_t kSamplerStateCount = 14;     // D3DSAMP_* 1..13
+constexpr uint32_t kRenderStateCount = 256;  // D3DRS_* numbers are below 256
+constexpr uint32_t kSamplerSlots = 21;       // 0..15 pixel, 16 = D3DDMAPSAMPLER, 17..20 vertex
+constexpr uint32_t kSamplerStateCount = 14;  // D3DSAMP_* 1..13
 constexpr uint32_t kStages = 8;
-constexpr uint32_t kStageStateCount = 33;       // D3DTSS_* 1..32
-constexpr uint32_t kTransformCount = 512;       // D3DTS_* numbers, worlds 256..511
+constexpr uint32_t kStageStateCount = 33;  // D3DTSS_* 1..32
+constexpr uint32_t kTransformCount = 512;  // D3DTS_* numbers, worlds 256..511
 constexpr uint32_t kStreams = 16;
 constexpr uint32_t kVsConstF = 256, kPsConstF = 224, kConstI = 16, kConstB = 16;
-constexpr uint32_t kMaxLights = 8;              // MaxActiveLights reported in the caps
+constexpr uint32_t kMaxLights = 8;          // MaxActiveLights reported in the caps
+constexpr uint32_t kMaxUserClipPlanes = 0;  // MaxUserClipPlanes reported in the caps
 
 // Sampler number as the API passes it (0..15, D3DDMAPSAMPLER, D3DVERTEXTEXTURESAMPLER0..3)
 // to a slot, or -1.

@@ -24,6 +24,21 @@ Surface::Surface(Device* device, const SurfaceDesc& desc, IUnknown* container, b
 
 Surface::~Surface() = default;
 
+void Surface::FastClear(uint32_t value) {
+  pending_.tiles_x = (desc_.width + core::kTileSize - 1) / core::kTileSize;
+  pending_.tiles_y = (desc_.height + core::kTileSize - 1) / core::kTileSize;
+  pending_.tile.assign(size_t(pending_.tiles_x) * pending_.tiles_y, 1);
+  pending_.count = pending_.tiles_x * pending_.tiles_y;
+  pending_.value = value;
+  Touch();
+}
+
+void Surface::MaterializeAll() {
+  for (uint32_t ty = 0; ty < pending_.tiles_y && pending_.count; ++ty)
+    for (uint32_t tx = 0; tx < pending_.tiles_x; ++tx)
+      core::MaterializeTile(storage_.data(), desc_.width, desc_.height, samples_, &pending_, tx, ty);
+}
+
 ULONG Surface::AddRef() { return container_ ? container_->AddRef() : RefCounted::AddRef(); }
 ULONG Surface::Release() { return container_ ? container_->Release() : RefCounted::Release(); }
 
@@ -71,9 +86,8 @@ HRESULT Surface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags)
     left = rect->left;
     top = rect->top;
   }
-  size_t offset = info.kind == FormatKind::Block
-                      ? size_t(top / 4) * pitch_ + size_t(left / 4) * info.bytes_per_unit
-                      : size_t(top) * pitch_ + size_t(left) * info.bytes_per_unit;
+  size_t offset = info.kind == FormatKind::Block ? size_t(top / 4) * pitch_ + size_t(left / 4) * info.bytes_per_unit
+                                                 : size_t(top) * pitch_ + size_t(left) * info.bytes_per_unit;
   locked->Pitch = INT(pitch_);
   locked->pBits = bytes() + offset;
   locked_ = true;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/tiles.h"
 #include "resource.h"
 
 namespace lumaveil::d3d9 {
@@ -47,8 +48,21 @@ class Surface final : public Resource<IDirect3DSurface9> {
   uint32_t height() const { return desc_.height; }
   uint32_t samples() const { return samples_; }
   uint32_t pitch() const { return pitch_; }  // bytes per row of the native layout
-  uint8_t* bytes() { return reinterpret_cast<uint8_t*>(storage_.data()); }
-  uint32_t* words() { return storage_.data(); }  // render targets and depth: one per sample
+  // Contents with every pending fast clear written out.
+  uint8_t* bytes() { return reinterpret_cast<uint8_t*>(words()); }
+  uint32_t* words() {  // render targets and depth: one per sample
+    if (pending_.count) MaterializeAll();
+    return storage_.data();
+  }
+  // Storage as is, for the rasterizer and resolve, which honour pending() tile by tile.
+  uint32_t* raw_words() { return storage_.data(); }
+  core::PendingClear* pending() { return pending_.count ? &pending_ : nullptr; }
+  // Depth-stencil surfaces: the stencil value every word holds, or -1 when not known.
+  int32_t uniform_stencil() const { return uniform_stencil_; }
+  void set_uniform_stencil(int32_t value) { uniform_stencil_ = value; }
+  // Clears the whole surface to `value` without touching its memory.
+  void FastClear(uint32_t value);
+  void MaterializeAll();
   bool is_render_target() const { return (desc_.usage & D3DUSAGE_RENDERTARGET) != 0; }
   bool is_depth() const { return (desc_.usage & D3DUSAGE_DEPTHSTENCIL) != 0; }
   bool locked() const { return locked_; }
@@ -62,6 +76,8 @@ class Surface final : public Resource<IDirect3DSurface9> {
   uint32_t samples_ = 1;
   uint32_t pitch_ = 0;
   std::vector<uint32_t> storage_;
+  core::PendingClear pending_;
+  int32_t uniform_stencil_ = 0;
   bool locked_ = false;
   bool lock_readonly_ = false;
   uint64_t version_ = 0;

@@ -82,11 +82,13 @@ const core::TextureView& Texture::View() {
     Surface* s = levels_[i];
     std::vector<uint32_t>& texels = decoded_[i];
     if (decoded_version_[i] != s->version()) {
-      texels.resize(size_t(s->width()) * s->height());
-      DecodeToArgb(s->format(), s->bytes(), s->pitch(), s->width(), s->height(), texels.data());
+      linear_.resize(size_t(s->width()) * s->height());
+      DecodeToArgb(s->format(), s->bytes(), s->pitch(), s->width(), s->height(), linear_.data());
+      texels.resize(core::TiledSize(s->width(), s->height()));
+      core::TileTexels(linear_.data(), s->width(), s->height(), texels.data());
       decoded_version_[i] = s->version();
     }
-    view_.level[view_.level_count++] = {s->width(), s->height(), texels.data()};
+    view_.level[view_.level_count++] = {s->width(), s->height(), (s->width() + 3) / 4, texels.data()};
   }
   return view_;
 }

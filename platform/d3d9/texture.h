@@ -1,5 +1,5 @@
 // IDirect3DTexture9: a mip chain of Surfaces (owned; their reference counts forward here)
-// plus the decoded 0xAARRGGBB copy of each level that sampling reads. A level is decoded
+// plus the decoded 0xAARRGGBB copy of each level that sampling reads (in 4x4 tiles). A level is decoded
 // again only when its surface's version has changed since the last draw.
 #pragma once
 
@@ -39,7 +39,8 @@ class Texture final : public Resource<IDirect3DTexture9> {
 
  private:
   std::vector<Surface*> levels_;
-  std::vector<std::vector<uint32_t>> decoded_;
+  std::vector<std::vector<uint32_t>> decoded_;  // per level, in the tiled order of core::TexLevel
+  std::vector<uint32_t> linear_;                // decode scratch
   std::vector<uint64_t> decoded_version_;
   core::TextureView view_;
   DWORD lod_ = 0;

@@ -9,12 +9,12 @@ VertexBuffer::VertexBuffer(Device* device, UINT length, DWORD usage, DWORD fvf, 
     : Resource(device, pool, D3DRTYPE_VERTEXBUFFER), bytes_(length, 0), usage_(usage), fvf_(fvf) {}
 
 HRESULT VertexBuffer::Lock(UINT offset, UINT size, void** data, DWORD) {
-  return LockRange(bytes_, &locked_, offset, size, data, "IDirect3DVertexBuffer9::Lock");
+  return LockRange(bytes_, &lock_count_, offset, size, data, "IDirect3DVertexBuffer9::Lock");
 }
 
 HRESULT VertexBuffer::Unlock() {
-  if (!locked_) return Fail(D3DERR_INVALIDCALL, "IDirect3DVertexBuffer9::Unlock", "not locked");
-  locked_ = false;
+  if (lock_count_ == 0) return Fail(D3DERR_INVALIDCALL, "IDirect3DVertexBuffer9::Unlock", "not locked");
+  --lock_count_;
   return D3D_OK;
 }
 

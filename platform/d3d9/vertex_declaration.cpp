@@ -7,32 +7,72 @@ namespace lumaveil::d3d9 {
 
 UINT DeclTypeSize(BYTE type) {
   switch (type) {
-    case D3DDECLTYPE_FLOAT1: return 4;
-    case D3DDECLTYPE_FLOAT2: return 8;
-    case D3DDECLTYPE_FLOAT3: return 12;
-    case D3DDECLTYPE_FLOAT4: return 16;
-    case D3DDECLTYPE_D3DCOLOR: case D3DDECLTYPE_UBYTE4: case D3DDECLTYPE_UBYTE4N:
-    case D3DDECLTYPE_SHORT2: case D3DDECLTYPE_SHORT2N: case D3DDECLTYPE_USHORT2N:
-    case D3DDECLTYPE_UDEC3: case D3DDECLTYPE_DEC3N: case D3DDECLTYPE_FLOAT16_2: return 4;
-    case D3DDECLTYPE_SHORT4: case D3DDECLTYPE_SHORT4N: case D3DDECLTYPE_USHORT4N: case D3DDECLTYPE_FLOAT16_4: return 8;
-    default: return 0;
+    case D3DDECLTYPE_FLOAT1:
+      return 4;
+    case D3DDECLTYPE_FLOAT2:
+      return 8;
+    case D3DDECLTYPE_FLOAT3:
+      return 12;
+    case D3DDECLTYPE_FLOAT4:
+      return 16;
+    case D3DDECLTYPE_D3DCOLOR:
+    case D3DDECLTYPE_UBYTE4:
+    case D3DDECLTYPE_UBYTE4N:
+    case D3DDECLTYPE_SHORT2:
+    case D3DDECLTYPE_SHORT2N:
+    case D3DDECLTYPE_USHORT2N:
+    case D3DDECLTYPE_UDEC3:
+    case D3DDECLTYPE_DEC3N:
+    case D3DDECLTYPE_FLOAT16_2:
+      return 4;
+    case D3DDECLTYPE_SHORT4:
+    case D3DDECLTYPE_SHORT4N:
+    case D3DDECLTYPE_USHORT4N:
+    case D3DDECLTYPE_FLOAT16_4:
+      return 8;
+    default:
+      return 0;
   }
 }
 
 bool VertexDeclaration::Validate(const D3DVERTEXELEMENT9* e, std::vector<D3DVERTEXELEMENT9>* out, const char** error) {
   out->clear();
   for (int i = 0;; ++i) {
-    if (i >= MAXD3DDECLLENGTH) { *error = "more than 64 elements or no D3DDECL_END"; return false; }
+    if (i >= MAXD3DDECLLENGTH) {
+      *error = "more than 64 elements or no D3DDECL_END";
+      return false;
+    }
     if (e[i].Stream == 0xFF) break;
     const D3DVERTEXELEMENT9& el = e[i];
-    if (el.Stream >= 16) { *error = "stream number out of range"; return false; }
-    if (DeclTypeSize(el.Type) == 0) { *error = "bad element type"; return false; }
-    if (el.Type == D3DDECLTYPE_UDEC3 || el.Type == D3DDECLTYPE_DEC3N) { *error = "UDEC3/DEC3N are not fetched by this device"; return false; }
-    if (el.Method != D3DDECLMETHOD_DEFAULT) { *error = "only D3DDECLMETHOD_DEFAULT is supported"; return false; }
-    if (el.Usage > D3DDECLUSAGE_SAMPLE) { *error = "bad usage"; return false; }
-    if (el.Offset & 3) { *error = "element offset is not a multiple of 4"; return false; }
+    if (el.Stream >= 16) {
+      *error = "stream number out of range";
+      return false;
+    }
+    if (DeclTypeSize(el.Type) == 0) {
+      *error = "bad element type";
+      return false;
+    }
+    if (el.Type == D3DDECLTYPE_UDEC3 || el.Type == D3DDECLTYPE_DEC3N) {
+      *error = "UDEC3/DEC3N are not fetched by this device";
+      return false;
+    }
+    if (el.Method != D3DDECLMETHOD_DEFAULT) {
+      *error = "only D3DDECLMETHOD_DEFAULT is supported";
+      return false;
+    }
+    if (el.Usage > D3DDECLUSAGE_SAMPLE) {
+      *error = "bad usage";
+      return false;
+    }
+    if (el.Offset & 3) {
+      *error = "element offset is not a multiple of 4";
+      return false;
+    }
     for (const D3DVERTEXELEMENT9& prev : *out)
-      if (prev.Usage == el.Usage && prev.UsageIndex == el.UsageIndex) { *error = "usage and index given twice"; return false; }
+      if (prev.Usage == el.Usage && prev.UsageIndex == el.UsageIndex) {
+        *error = "usage and index given twice";
+        return false;
+      }
     out->push_back(el);
   }
   return true;
@@ -46,19 +86,34 @@ bool VertexDeclaration::FromFvf(DWORD fvf, std::vector<D3DVERTEXELEMENT9>* out, 
     offset = WORD(offset + DeclTypeSize(type));
   };
   switch (fvf & D3DFVF_POSITION_MASK) {
-    case 0: break;
-    case D3DFVF_XYZ: add(D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_POSITION, 0); break;
-    case D3DFVF_XYZRHW: add(D3DDECLTYPE_FLOAT4, D3DDECLUSAGE_POSITIONT, 0); break;
-    case D3DFVF_XYZW: add(D3DDECLTYPE_FLOAT4, D3DDECLUSAGE_POSITION, 0); break;
-    default: *error = "FVF blend weights are not supported"; return false;
+    case 0:
+      break;
+    case D3DFVF_XYZ:
+      add(D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_POSITION, 0);
+      break;
+    case D3DFVF_XYZRHW:
+      add(D3DDECLTYPE_FLOAT4, D3DDECLUSAGE_POSITIONT, 0);
+      break;
+    case D3DFVF_XYZW:
+      add(D3DDECLTYPE_FLOAT4, D3DDECLUSAGE_POSITION, 0);
+      break;
+    default:
+      *error = "FVF blend weights are not supported";
+      return false;
   }
-  if (fvf & (D3DFVF_LASTBETA_UBYTE4 | D3DFVF_LASTBETA_D3DCOLOR | D3DFVF_RESERVED0)) { *error = "bad FVF bits"; return false; }
+  if (fvf & (D3DFVF_LASTBETA_UBYTE4 | D3DFVF_LASTBETA_D3DCOLOR | D3DFVF_RESERVED0)) {
+    *error = "bad FVF bits";
+    return false;
+  }
   if (fvf & D3DFVF_NORMAL) add(D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_NORMAL, 0);
   if (fvf & D3DFVF_PSIZE) add(D3DDECLTYPE_FLOAT1, D3DDECLUSAGE_PSIZE, 0);
   if (fvf & D3DFVF_DIFFUSE) add(D3DDECLTYPE_D3DCOLOR, D3DDECLUSAGE_COLOR, 0);
   if (fvf & D3DFVF_SPECULAR) add(D3DDECLTYPE_D3DCOLOR, D3DDECLUSAGE_COLOR, 1);
   uint32_t tex_count = (fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
-  if (tex_count > 8) { *error = "more than 8 texture coordinate sets"; return false; }
+  if (tex_count > 8) {
+    *error = "more than 8 texture coordinate sets";
+    return false;
+  }
   for (uint32_t i = 0; i < tex_count; ++i) {
     static const BYTE kTypes[4] = {D3DDECLTYPE_FLOAT2, D3DDECLTYPE_FLOAT3, D3DDECLTYPE_FLOAT4, D3DDECLTYPE_FLOAT1};
     add(kTypes[(fvf >> (16 + 2 * i)) & 3], D3DDECLUSAGE_TEXCOORD, BYTE(i));

@@ -117,6 +117,7 @@ struct FuncDecl {
   std::string semantic;         // return semantic
   std::vector<VarDecl*> params;
   Stmt* body = nullptr;         // null for a prototype
+  bool syntax_error = false;    // the body had syntax errors (suppresses follow-up checks)
   Loc loc;
   uint32_t order = 0;           // declaration order among globals and functions
 };

@@ -15,8 +15,11 @@ CompileResult CompileEffect(std::string_view source, const CompileOptions& optio
   Diagnostics diags;
   std::vector<Token> tokens = Preprocess(source, options, diags);
   Ast ast;
-  if (!diags.has_errors()) Parse(tokens, options.flags, &ast, diags);
-  if (!diags.has_errors()) CheckAst(ast, diags);
+  if (!diags.has_errors()) {
+    // Checking runs after syntax errors too, on what parsed, so one run reports both kinds.
+    Parse(tokens, options.flags, &ast, diags);
+    CheckAst(ast, diags);
+  }
   EffectDesc effect;
   if (!diags.has_errors()) BuildEffect(ast, options, diags, &effect);
   result.ok = !diags.has_errors();

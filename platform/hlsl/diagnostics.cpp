@@ -1,6 +1,8 @@
 // The message table and formatting.
 #include "diagnostics.h"
 
+#include <algorithm>
+
 namespace lumaveil::hlsl {
 
 namespace {
@@ -50,18 +52,23 @@ void Diagnostics::Report(DiagId id, Loc loc, std::string_view a0, std::string_vi
     if (c == '\n' || c == '\r') c = ' ';
   // The same message at the same place once only (recovery may revisit a spot).
   for (const auto& l : lines_)
-    if (l == line) {
+    if (l.line == line) {
       if (!info.warning) --errors_;
       return;
     }
-  lines_.push_back(std::move(line));
+  lines_.push_back({loc, std::move(line)});
 }
 
 std::string Diagnostics::Text() const {
+  std::vector<Entry> sorted = lines_;
+  std::stable_sort(sorted.begin(), sorted.end(), [](const Entry& a, const Entry& b) {
+    if (a.loc.file != b.loc.file) return a.loc.file < b.loc.file;
+    return a.loc.line != b.loc.line ? a.loc.line < b.loc.line : a.loc.col < b.loc.col;
+  });
   std::string out;
-  for (size_t i = 0; i < lines_.size(); ++i) {
+  for (size_t i = 0; i < sorted.size(); ++i) {
     if (i) out += '\n';
-    out += lines_[i];
+    out += sorted[i].line;
   }
   return out;
 }

@@ -79,14 +79,19 @@ class Diagnostics {
   void Report(DiagId id, Loc loc, std::string_view a0 = {}, std::string_view a1 = {}, std::string_view a2 = {});
   bool has_errors() const { return errors_ > 0; }
   uint32_t error_count() const { return errors_; }
-  // All messages joined by '\n', no trailing newline.
+  // All messages ordered by file, line and column (stable), joined by '\n', no trailing
+  // newline.
   std::string Text() const;
   // Stops recording after this many errors (a storm of messages helps nobody).
   static constexpr uint32_t kMaxErrors = 100;
 
  private:
   std::vector<std::string> files_;
-  std::vector<std::string> lines_;
+  struct Entry {
+    Loc loc;
+    std::string line;
+  };
+  std::vector<Entry> lines_;  // kept in report order; Text() lists them by position
   uint32_t errors_ = 0;
 };
 

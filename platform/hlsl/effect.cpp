@@ -2,6 +2,7 @@
 // techniques and passes with their state assignments, and the shaders they compile.
 #include "effect.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "effect_states.h"
@@ -53,7 +54,7 @@ class Builder {
   Parameter MakeParameter(const std::string& name, const Type& t);
   void FillDefault(Parameter* p, const Type& t, Expr* init);
   std::vector<Parameter> MakeAnnotations(const std::vector<Annotation>& list);
-  bool EvalState(const StateDef& def, Expr* v, const std::string& name, StateValue* out);
+  bool EvalState(const StateDef& def, Expr* v, const std::string& name, Loc at, StateValue* out);
   bool EvalDword(const StateDef& def, Expr* v, double* out, bool* is_float, int depth);
   bool CompileShader(Expr* v, bool vertex, uint32_t* index);
   void ConvertStates(const std::vector<StateAssign*>& in, bool sampler_block, std::vector<StateAssignment>* out);
@@ -63,6 +64,8 @@ class Builder {
   Diagnostics& diags_;
   EffectDesc* fx_;
   std::vector<std::pair<const VarDecl*, uint32_t>> shader_vars_;  // compiled shader globals
+  std::vector<std::pair<std::string, uint32_t>> compiled_;        // compile statement -> shader
+  static std::string ExprKey(const Expr* e, int depth);
 };
 
 Parameter Builder::MakeParameter(const std::string& name, const Type& t) {
@@ -156,6 +159,17 @@ bool Builder::CompileShader(Expr* v, bool vertex, uint32_t* index) {
                   "'" + v->profile + "' is not a " + (vertex ? "vertex" : "pixel") + " shader target");
     return false;
   }
+  // Identical compile statements (same target, function and arguments) share one shader.
+  std::string key = v->profile + " " + v->text;
+  for (const Expr* a : v->args) {
+    key += ',';
+    key += ExprKey(a, 0);
+  }
+  for (auto& [k, idx] : compiled_)
+    if (k == key) {
+      *index = idx;
+      return true;
+    }
   ShaderRequest req;
   req.profile = v->profile;
   req.entry = v->text;
@@ -165,7 +179,17 @@ bool Builder::CompileShader(Expr* v, bool vertex, uint32_t* index) {
   if (!CompileShaderFunction(ast_, fx_->parameters, req, opts_.flags, diags_, &s)) return false;
   fx_->shaders.push_back(std::move(s));
   *index = uint32_t(fx_->shaders.size() - 1);
+  compiled_.push_back({key, *index});
   return true;
+}
+
+// A structural spelling of an expression, equal for equal expressions.
+std::string Builder::ExprKey(const Expr* e, int depth) {
+  if (!e || depth > 64) return "?";
+  std::string k = std::to_string(int(e->kind)) + ":" + e->text + ":" + std::to_string(e->ival) + ":" +
+                  std::to_string(e->fval) + ":" + TypeName(e->type) + "(";
+  for (const Expr* a : e->args) k += ExprKey(a, depth + 1) + ",";
+  return k + ")";
 }
 
 bool Builder::EvalDword(const StateDef& def, Expr* v, double* out, bool* is_float, int depth) {
@@ -207,9 +231,9 @@ bool Builder::EvalDword(const StateDef& def, Expr* v, double* out, bool* is_floa
   }
 }
 
-bool Builder::EvalState(const StateDef& def, Expr* v, const std::string& name, StateValue* out) {
+bool Builder::EvalState(const StateDef& def, Expr* v, const std::string& name, Loc at, StateValue* out) {
   auto bad = [&]() {
-    diags_.Report(DiagId::EffectStateValue, v->loc, name);
+    diags_.Report(DiagId::EffectStateValue, at, name);
     return false;
   };
   switch (def.type) {
@@ -259,7 +283,8 @@ bool Builder::EvalState(const StateDef& def, Expr* v, const std::string& name, S
     Type t = def.type == StateValueType::Matrix ? Type::Matrix(Base::Float, 4, 4)
                                                  : Type::Vector(Base::Float, def.type == StateValueType::Float3 ? 3 : 4);
     std::vector<double> vals;
-    if (!EvalConstant(v, t, diags_, &vals)) return false;
+    Diagnostics scratch;
+    if (!EvalConstant(v, t, scratch, &vals)) return bad();
     for (double d : vals) {
       float f = float(d);
       uint32_t w;
@@ -271,6 +296,17 @@ bool Builder::EvalState(const StateDef& def, Expr* v, const std::string& name, S
   }
   double d = 0;
   bool is_float = false;
+  if (def.type == StateValueType::Dword && !EvalDword(def, v, &d, &is_float, 0)) {
+    // A colour given as float4 (FogColor = float4(...)) becomes a D3DCOLOR (A8R8G8B8).
+    std::vector<double> rgba;
+    Diagnostics scratch;
+    if (EvalConstant(v, Type::Vector(Base::Float, 4), scratch, &rgba) && rgba.size() == 4 &&
+        v->type.IsVector() && v->type.cols == 4) {
+      auto byte = [](double x) { return uint32_t(std::clamp(x, 0.0, 1.0) * 255.0 + 0.5); };
+      out->words.push_back(byte(rgba[3]) << 24 | byte(rgba[0]) << 16 | byte(rgba[1]) << 8 | byte(rgba[2]));
+      return true;
+    }
+  }
   if (!EvalDword(def, v, &d, &is_float, 0)) {
     std::vector<double> vals;
     Diagnostics scratch;
@@ -312,7 +348,7 @@ void Builder::ConvertStates(const std::vector<StateAssign*>& in, bool sampler_bl
       if (def.kind == StateKind::Transform) a.state += uint32_t(s->index);
       else a.index = uint32_t(s->index);
     }
-    if (!EvalState(def, s->value, s->name, &a.value)) continue;
+    if (!EvalState(def, s->value, s->name, s->value_loc, &a.value)) continue;
     out->push_back(std::move(a));
   }
 }

@@ -83,7 +83,7 @@ struct StateAssignment;
 // parameters (textures, samplers, shaders, strings) have no value bytes (bytes == 0).
 struct Parameter {
   std::string name;
-  std::string semantic;            // upper-cased as written, "" when none
+  std::string semantic;            // as written, "" when none
   ParamClass cls = ParamClass::Scalar;
   ParamType type = ParamType::Void;
   uint32_t rows = 0;               // 1 for scalars and vectors; 0 for objects/structs
@@ -198,7 +198,7 @@ struct ConstantBinding {
   uint32_t parameter = 0;        // index into EffectDesc::parameters
   std::string path;              // dotted name of the leaf, e.g. "light.dir", "arr[2]"
   uint32_t byte_offset = 0;      // of the leaf (first element) in the top-level value
-  RegisterSet set = RegisterSet::Float4;
+  RegisterSet set = RegisterSet::Float4;  // uniforms of every scalar type live in c# registers
   uint32_t first_register = 0;
   uint32_t register_count = 0;   // elements * registers_per_element
   uint32_t registers_per_element = 1;
@@ -233,7 +233,8 @@ enum class ShaderStage : uint32_t { Vertex, Pixel };
 
 struct Shader {
   ShaderStage stage = ShaderStage::Vertex;
-  std::string profile;              // "vs_2_0", "vs_3_0", "ps_2_0", "ps_3_0"
+  std::string profile;              // "vs_2_0", "vs_3_0", "ps_2_0", "ps_3_0" (1_x targets compile
+                                    // as 2_0)
   std::string entry;                // entry function name
   std::vector<uint32_t> bytecode;   // starts with the version token, ends with 0x0000FFFF
   std::vector<ConstantBinding> constants;

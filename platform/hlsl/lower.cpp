@@ -1,15 +1,12 @@
-// Lowering of expressions, statements and entry points into IR (see lower_internal.h for
-// the value model). Constant folding happens at the instruction level: an instruction whose
-// operands are all literals is evaluated here and never emitted.
+// Lowering of expressions and statements into IR (see lower_internal.h for the value
+// model; entry points are in lower_entry.cpp). Constant folding happens at the instruction
+// level: an instruction whose operands are all literals is evaluated here, never emitted.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "lower.h"
 #include "lower_internal.h"
-#include "interpreter.h"
-#include "opinfo.h"
-#include "regalloc.h"
 
 namespace lumaveil::hlsl {
 
@@ -18,6 +15,7 @@ namespace {
 constexpr size_t kMaxIrInstructions = 1u << 16;
 constexpr int kMaxInlineDepth = 64;
 constexpr int kMaxUnrollIterations = 1024;
+constexpr uint64_t kMaxWork = 1u << 18;  // expressions and statements lowered per shader
 
 float FoldOp(Opcode op, float a, float b, float c) {
   switch (op) {
@@ -31,7 +29,7 @@ float FoldOp(Opcode op, float a, float b, float c) {
     case Opcode::Slt: return a < b ? 1.0f : 0.0f;
     case Opcode::Sge: return a >= b ? 1.0f : 0.0f;
     case Opcode::Cmp: return a >= 0.0f ? b : c;
-    case Opcode::Lrp: return a * (b - c) + c;
+    case Opcode::Lrp: return a == 0.0f ? c : a == 1.0f ? b : a * (b - c) + c;
     case Opcode::Frc: return a - std::floor(a);
     case Opcode::Abs: return std::fabs(a);
     case Opcode::Sgn: return a > 0 ? 1.0f : (a < 0 ? -1.0f : 0.0f);
@@ -58,48 +56,24 @@ bool SameSlot(const Slot& a, const Slot& b) {
   switch (a.kind) {
     case Slot::Undef: return true;
     case Slot::Const: return std::memcmp(&a.c, &b.c, sizeof(float)) == 0;
-    case Slot::Reg: return a.file == b.file && a.index == b.index && a.comp == b.comp;
+    case Slot::Reg:
+      return a.file == b.file && a.index == b.index && a.comp == b.comp && a.relative == b.relative &&
+             (!a.relative || (a.rel_file == b.rel_file && a.rel_index == b.rel_index && a.rel_comp == b.rel_comp));
     case Slot::Uniform: return a.var == b.var && a.offset == b.offset;
   }
-  return false;
-}
-
-// Splits "TEXCOORD3" into ("TEXCOORD", 3); upper-cases; maps SV_ names to their SM3 meaning.
-void SplitSemantic(const std::string& sem, std::string* name, uint32_t* index) {
-  std::string s;
-  for (char c : sem) s.push_back(char(std::toupper(static_cast<unsigned char>(c))));
-  size_t end = s.size();
-  while (end > 0 && std::isdigit(static_cast<unsigned char>(s[end - 1]))) --end;
-  *name = s.substr(0, end);
-  *index = end < s.size() ? uint32_t(std::min<unsigned long>(std::strtoul(s.c_str() + end, nullptr, 10), 1000)) : 0;
-  if (*name == "SV_POSITION") *name = "POSITION";
-  else if (*name == "SV_TARGET") *name = "COLOR";
-  else if (*name == "SV_DEPTH") *name = "DEPTH";
-}
-
-bool UsageOf(const std::string& name, Usage* u) {
-  static const std::pair<const char*, Usage> kUsages[] = {
-      {"POSITION", Usage::Position}, {"BLENDWEIGHT", Usage::BlendWeight}, {"BLENDINDICES", Usage::BlendIndices},
-      {"NORMAL", Usage::Normal}, {"PSIZE", Usage::PointSize}, {"TEXCOORD", Usage::TexCoord},
-      {"TANGENT", Usage::Tangent}, {"BINORMAL", Usage::Binormal}, {"TESSFACTOR", Usage::TessFactor},
-      {"POSITIONT", Usage::PositionT}, {"COLOR", Usage::Color}, {"FOG", Usage::Fog}, {"DEPTH", Usage::Depth},
-      {"SAMPLE", Usage::Sample}};
-  for (auto& [n, usage] : kUsages)
-    if (name == n) {
-      *u = usage;
-      return true;
-    }
   return false;
 }
 
 }  // namespace
 
 bool FindProfile(const std::string& name, Profile* p) {
-  if (name == "vs_2_0" || name == "vs_2_a" || name == "vs_2_sw") {
+  // Shader model 1 targets compile with the 2_0 rules (a superset of what they allow).
+  if (name == "vs_2_0" || name == "vs_2_a" || name == "vs_2_sw" || name == "vs_1_1") {
     *p = {"vs_2_0", shader::kVersionVS20, false, false, 12, 256, 256, 0, 16, 0};
   } else if (name == "vs_3_0" || name == "vs_3_sw") {
     *p = {"vs_3_0", shader::kVersionVS30, false, true, 32, 256, 512, 0, 16, 4};
-  } else if (name == "ps_2_0" || name == "ps_2_a" || name == "ps_2_b" || name == "ps_2_sw") {
+  } else if (name == "ps_2_0" || name == "ps_2_a" || name == "ps_2_b" || name == "ps_2_sw" || name == "ps_1_1" ||
+             name == "ps_1_2" || name == "ps_1_3" || name == "ps_1_4") {
     *p = {"ps_2_0", shader::kVersionPS20, true, false, 12, 32, 64, 32, 0, 16};
   } else if (name == "ps_3_0" || name == "ps_3_sw") {
     *p = {"ps_3_0", shader::kVersionPS30, true, true, 32, 224, 512, 0, 10, 16};
@@ -175,7 +149,9 @@ Slot Lowerer::ResolveUniform(const Slot& s) {
       uint32_t i = (s.offset - base) / es;
       base += i * es;
       byte += i * es * 4;
-      path += "[" + std::to_string(i) + "]";
+      path += '[';
+      path += std::to_string(i);
+      path += ']';
       t = e;
       continue;
     }
@@ -281,10 +257,45 @@ IrSrc Lowerer::Operand(std::vector<Slot> slots, SrcMod mod) {
       Fail(DiagId::InvalidSemantic, p.first, prof_.name, "input", p.second);
       s = Slot::K(0);
     }
+  // Relatively addressed constants: mova a0.x, then one mov per register into a temporary.
+  for (size_t i = 0; i < slots.size(); ++i) {
+    if (slots[i].kind != Slot::Reg || !slots[i].relative) continue;
+    Slot first = slots[i];
+    IrInst mova;
+    mova.op = Opcode::Mova;
+    mova.has_dst = true;
+    mova.dfile = RegFile::Addr;
+    mova.dindex = 0;
+    mova.mask = 1;
+    mova.nsrc = 1;
+    mova.src[0] = Operand({Slot::R(first.rel_file, first.rel_index, first.rel_comp)});
+    Emit(mova);
+    IrInst mv;
+    mv.op = Opcode::Mov;
+    mv.has_dst = true;
+    mv.dindex = NewVreg();
+    mv.mask = 0;
+    mv.nsrc = 1;
+    mv.src[0].file = RegFile::Const;
+    mv.src[0].index = first.index;
+    mv.src[0].relative = true;
+    mv.src[0].rel_file = RegFile::Addr;
+    mv.src[0].rel_comp = 0;
+    for (size_t j = i; j < slots.size(); ++j) {
+      const Slot& sj = slots[j];
+      if (sj.kind != Slot::Reg || !sj.relative || sj.index != first.index || sj.rel_file != first.rel_file ||
+          sj.rel_index != first.rel_index || sj.rel_comp != first.rel_comp)
+        continue;
+      mv.mask |= uint8_t(1u << j);
+      mv.src[0].swz[j] = sj.comp;
+      slots[j] = Slot::R(RegFile::Temp, mv.dindex, int(j));
+    }
+    Emit(mv);
+  }
   bool all_const = true, one_reg = true;
   for (const Slot& s : slots) {
     if (!s.IsConst()) all_const = false;
-    if (s.kind != Slot::Reg || s.file != slots[0].file || s.index != slots[0].index) one_reg = false;
+    if (s.kind != Slot::Reg || s.file != slots[0].file || s.index != slots[0].index || s.relative) one_reg = false;
   }
   auto literal = [&](const std::vector<float>& vals, uint8_t* swz) -> uint32_t {
     // A literal register holding every value; fills the last one when there is room.
@@ -434,6 +445,22 @@ Value Lowerer::Op(Opcode op, std::initializer_list<Value> srcs, int width, SrcMo
     failed_ = true;
     r.s.assign(size_t(width), Slot::K(0));
     return r;
+  }
+  // Identities: x*1, 1*x, x+0, 0+x, x-0 need no instruction.
+  auto all_equal = [&](const Value& x, float k) {
+    for (const Slot& sl : x.s)
+      if (!sl.IsConst() || sl.ConstValue() != k) return false;
+    return true;
+  };
+  if (mod0 == SrcMod::None && v.size() == 2) {
+    if ((op == Opcode::Mul && all_equal(v[1], 1)) || ((op == Opcode::Add || op == Opcode::Sub) && all_equal(v[1], 0))) {
+      v[0].type = r.type;
+      return v[0];
+    }
+    if ((op == Opcode::Mul && all_equal(v[0], 1)) || (op == Opcode::Add && all_equal(v[0], 0))) {
+      v[1].type = r.type;
+      return v[1];
+    }
   }
   for (int first = 0; first < width; first += 4) {
     int n = std::min(4, width - first);
@@ -690,7 +717,7 @@ Value Lowerer::UniformValue(const VarDecl* v) {
   return r;
 }
 
-Value& Lowerer::Binding(VarDecl* v, Loc loc) {
+Value& Lowerer::Binding(VarDecl* v, Loc) {
   auto it = env_.find(v);
   if (it != env_.end()) return it->second;
   Value val;
@@ -704,7 +731,6 @@ Value& Lowerer::Binding(VarDecl* v, Loc loc) {
   } else if (v->global) {
     val = InitValue(v->type, v->init);
   } else {
-    (void)loc;
     val = Const(v->type, std::vector<float>(ScalarCount(v->type), 0.0f));
     for (auto& s : val.s) s.kind = Slot::Undef;
   }
@@ -856,7 +882,14 @@ Value Lowerer::LowerConstruct(const Type& t, const std::vector<Value>& args) {
   return r;
 }
 
+bool Lowerer::Spend(Loc loc) {
+  if (++work_ <= kMaxWork) return true;
+  if (work_ == kMaxWork + 1) Fail(DiagId::TooComplex, loc, "shader too complex to compile (loops or calls expand too far)");
+  return false;
+}
+
 Value Lowerer::LowerExpr(Expr* e) {
+  if (!Spend(e->loc)) return Scalar(0);
   if (++depth_ > 400) {
     --depth_;
     Fail(DiagId::TooComplex, e->loc, "expression too complex");
@@ -868,7 +901,15 @@ Value Lowerer::LowerExpr(Expr* e) {
     case ExprKind::FloatLit: r = Const(Type::Scalar(Base::Float), {float(e->fval)}); break;
     case ExprKind::BoolLit: r = Const(Type::Scalar(Base::Bool), {e->ival ? 1.0f : 0.0f}); break;
     case ExprKind::StringLit: r.type = Type::Object(Base::String); break;
-    case ExprKind::Name: r = VarValue(e->var, e->loc); r.type = e->var->type; break;
+    case ExprKind::Name:
+      if (!e->var) {  // only reachable from unchecked effect-state expressions
+        Fail(DiagId::Undeclared, e->loc, e->text);
+        r = Scalar(0);
+        break;
+      }
+      r = VarValue(e->var, e->loc);
+      r.type = e->var->type;
+      break;
     case ExprKind::Member: {
       Value b = LowerExpr(e->args[0]);
       if (e->is_swizzle) {
@@ -918,6 +959,29 @@ Value Lowerer::LowerExpr(Expr* e) {
         for (int k = 0; k < size && size_t(i * size + k) < b.s.size(); ++k) r.s.push_back(b.s[size_t(i * size + k)]);
         break;
       }
+      // Vertex shaders index uniform arrays through a0: c[a0.x + base].
+      bool uniform_array = !prof_.pixel && bt.IsArray() && !b.s.empty() && bt.Element().IsNumeric();
+      for (const Slot& sl : b.s) uniform_array &= sl.kind == Slot::Uniform && sl.var == b.s[0].var;
+      if (uniform_array && !constant_mode_) {
+        Slot e0 = ResolveUniform(b.s[0]);
+        uint32_t rpe = 1;
+        for (const UniformLeaf& l : leaves_)
+          if (l.var == b.s[0].var && l.reg <= e0.index && e0.index < l.reg + l.regs_per_elem * l.elements) rpe = l.regs_per_elem;
+        Value addr = Mul(Convert(iv, Type::Scalar(Base::Int)), Scalar(float(rpe)));
+        std::vector<Slot> a = {addr.s[0]};
+        ResolveUniforms(a);
+        if (a[0].kind == Slot::Reg && !a[0].relative) {
+          for (int k = 0; k < size; ++k) {
+            Slot sk = ResolveUniform(b.s[size_t(k)]);
+            sk.relative = true;
+            sk.rel_file = a[0].file;
+            sk.rel_index = a[0].index;
+            sk.rel_comp = a[0].comp;
+            r.s.push_back(sk);
+          }
+          break;
+        }
+      }
       // Non-constant index: select among the elements (index rounded toward zero).
       if (count > 64) {
         Fail(DiagId::Unsupported, e->loc, "non-constant index into an array of more than 64 elements is not supported");
@@ -959,7 +1023,8 @@ Value Lowerer::LowerExpr(Expr* e) {
         LRef l;
         if (!GetLRef(e->args[0], &l)) break;
         Value old = ReadLRef(l);
-        Value nv = Convert(Add(old, Scalar(e->text == "++" ? 1.0f : -1.0f)), l.type);
+        Value nv = Add(old, Scalar(e->text == "++" ? 1.0f : -1.0f));
+        nv.type = l.type;  // integer + 1 stays an integer: no truncation needed
         WriteLRef(l, nv);
         r = nv;
         break;
@@ -975,7 +1040,9 @@ Value Lowerer::LowerExpr(Expr* e) {
       LRef l;
       if (!GetLRef(e->args[0], &l)) break;
       Value old = ReadLRef(l);
-      WriteLRef(l, Convert(Add(old, Scalar(e->text == "++" ? 1.0f : -1.0f)), l.type));
+      Value nv = Add(old, Scalar(e->text == "++" ? 1.0f : -1.0f));
+      nv.type = l.type;
+      WriteLRef(l, nv);
       r = old;
       break;
     }
@@ -1084,7 +1151,8 @@ Value Lowerer::LowerCall(Expr* e) {
   if (e->intrinsic < 0) return Scalar(0);
   std::vector<Value> args;
   for (size_t i = 0; i < e->args.size(); ++i) {
-    if (Intrinsic(e->intrinsic) == Intrinsic::SinCos && i > 0) {
+    Intrinsic id = Intrinsic(e->intrinsic);
+    if ((id == Intrinsic::SinCos && i > 0) || ((id == Intrinsic::Modf || id == Intrinsic::Frexp) && i == 1)) {
       args.push_back(Scalar(0));
       continue;
     }
@@ -1154,7 +1222,7 @@ Value Lowerer::CallFunction(const FuncDecl* f, const std::vector<Expr*>& arg_exp
 // >>statements
 
 void Lowerer::LowerStmt(Stmt* s) {
-  if (!s || (failed_ && prog_.code.size() >= kMaxIrInstructions)) return;
+  if (!s || (failed_ && prog_.code.size() >= kMaxIrInstructions) || !Spend(s->loc)) return;
   if (ActiveIsFalse()) return;
   if (++depth_ > 400) {
     --depth_;
@@ -1208,9 +1276,11 @@ void Lowerer::LowerStmt(Stmt* s) {
           Fail(DiagId::Unsupported, s->loc, "return inside a loop that is not unrolled is not supported");
           break;
         }
+      // Evaluate first: inlined calls grow funcs_ and would move a reference into it.
+      Value v;
+      if (s->expr) v = LowerExpr(s->expr);
       FuncCtx& fc = funcs_.back();
       if (s->expr) {
-        Value v = LowerExpr(s->expr);
         if (fc.fn->ret.IsNumeric() && v.type.IsNumeric()) v = Convert(v, fc.fn->ret);
         v.s.resize(fc.ret.s.size(), Slot::K(0));
         Value a = Active();
@@ -1289,6 +1359,8 @@ void Lowerer::CollectAssignedExpr(const Expr* e, std::vector<VarDecl*>* out, int
     } else if (e->intrinsic == int(Intrinsic::SinCos)) {
       add(root(e->args[1]));
       add(root(e->args[2]));
+    } else if (e->intrinsic == int(Intrinsic::Modf) || e->intrinsic == int(Intrinsic::Frexp)) {
+      add(root(e->args[1]));
     }
   }
   for (const Expr* a : e->args) CollectAssignedExpr(a, out, depth + 1);
@@ -1323,6 +1395,7 @@ bool Lowerer::TryUnroll(Stmt* s) {
       ok = false;
       break;
     }
+    if (!Spend(s->loc)) break;
     if ((s->kind != StmtKind::Do || iter > 0) && s->expr) {
       Value saved_broken = loops_.back().broken;
       loops_.back().broken = Scalar(0);
@@ -1493,406 +1566,6 @@ void Lowerer::LowerLoop(Stmt* s) {
     return;
   }
   LowerDynamicLoop(s);
-}
-
-// >>entry point
-
-void Lowerer::AllocSampler(const VarDecl* v, uint32_t elem, TextureType type, uint32_t* reg) {
-  for (auto& s : samplers_)
-    if (s.var == v && s.elem == elem) {
-      *reg = s.reg;
-      return;
-    }
-  uint32_t r = 0;
-  if (!v->register_bind.empty() && (v->register_bind[0] == 's' || v->register_bind[0] == 'S')) {
-    r = uint32_t(std::strtoul(v->register_bind.c_str() + 1, nullptr, 10)) + elem;
-  } else {
-    for (;; ++r) {
-      bool used = false;
-      for (auto& s : samplers_) used |= s.reg == r;
-      if (!used) break;
-    }
-  }
-  if (r >= prof_.samplers) {
-    Fail(DiagId::FeatureNotInProfile, v->loc,
-         prof_.samplers ? "too many samplers for " + std::string(prof_.name) : "texture sampling is not available in " + std::string(prof_.name));
-    *reg = 0;
-    return;
-  }
-  samplers_.push_back({v, elem, r, type});
-  prog_.decls.push_back({RegFile::Sampler, r, Usage::Position, 0, 0xF, type});
-  *reg = r;
-}
-
-bool Lowerer::BindInput(const Type& t, const std::string& semantic, Loc loc, Value* out, const std::string& name) {
-  out->type = t;
-  if (t.IsStruct()) {
-    for (const auto& m : t.st->members) {
-      Value mv;
-      if (!BindInput(m.type, m.semantic, m.loc, &mv, m.name)) return false;
-      for (auto& s : mv.s) out->s.push_back(s);
-    }
-    return true;
-  }
-  if (!t.IsNumeric() && !(t.IsArray() && t.Element().IsNumeric())) {
-    Fail(DiagId::MissingSemantic, loc, name, "input", prof_.name);
-    return false;
-  }
-  if (semantic.empty()) {
-    Fail(DiagId::MissingSemantic, loc, name, "input", prof_.name);
-    return false;
-  }
-  std::string sname;
-  uint32_t sindex;
-  SplitSemantic(semantic, &sname, &sindex);
-  Type et = t.Element();
-  int regs = int(et.IsMatrix() ? et.rows : 1) * int(t.array ? t.array : 1);
-  int cols = et.cols;
-  for (int r = 0; r < regs; ++r) {
-    RegFile file = RegFile::Input;
-    uint32_t reg = 0;
-    Usage usage = Usage::TexCoord;
-    uint32_t uindex = sindex + uint32_t(r);
-    if (prof_.pixel && !prof_.sm3) {
-      if (sname == "COLOR" && uindex < 2) {
-        file = RegFile::Input;
-        reg = uindex;
-        usage = Usage::Color;
-      } else if (sname == "TEXCOORD" && uindex < 8) {
-        file = RegFile::Texture;
-        reg = uindex;
-      } else {
-        // Shared vertex/pixel structures often carry POSITION: an error only once read.
-        poisoned_inputs_.push_back({loc, semantic});
-        for (int c = 0; c < cols; ++c) out->s.push_back(Slot::R(RegFile::RastOut, uint32_t(poisoned_inputs_.size() - 1), c));
-        continue;
-      }
-    } else if (prof_.pixel) {
-      if (sname == "VPOS" || sname == "VFACE") {
-        file = RegFile::MiscType;
-        reg = sname == "VPOS" ? shader::kMiscPosition : shader::kMiscFace;
-        usage = sname == "VPOS" ? Usage::Position : Usage::Sample;
-      } else if (!UsageOf(sname, &usage) || usage == Usage::Position || usage == Usage::PositionT) {
-        poisoned_inputs_.push_back({loc, semantic});
-        for (int c = 0; c < cols; ++c) out->s.push_back(Slot::R(RegFile::RastOut, uint32_t(poisoned_inputs_.size() - 1), c));
-        continue;
-      } else {
-        if (next_input_ >= prof_.inputs) {
-          Fail(DiagId::FeatureNotInProfile, loc, "too many inputs for " + std::string(prof_.name));
-          return false;
-        }
-        reg = next_input_++;
-      }
-    } else {
-      if (!UsageOf(sname, &usage)) {
-        Fail(DiagId::InvalidSemantic, loc, prof_.name, "input", semantic);
-        return false;
-      }
-      if (next_input_ >= prof_.inputs) {
-        Fail(DiagId::FeatureNotInProfile, loc, "too many inputs for " + std::string(prof_.name));
-        return false;
-      }
-      reg = next_input_++;
-    }
-    bool dup = false;
-    for (auto& d : prog_.decls)
-      if (d.file == file && d.reg == reg) {
-        dup = true;
-        d.mask |= uint8_t((1u << cols) - 1);
-      }
-    if (!dup) prog_.decls.push_back({file, reg, usage, uindex, uint8_t((1u << cols) - 1), TextureType::Unknown});
-    for (int c = 0; c < cols; ++c) out->s.push_back(Slot::R(file, reg, c));
-  }
-  return true;
-}
-
-bool Lowerer::WriteOutput(const Value& v, const std::string& semantic, Loc loc, const std::string& name) {
-  if (semantic.empty()) {
-    Fail(DiagId::MissingSemantic, loc, name, "output", prof_.name);
-    return false;
-  }
-  std::string sname;
-  uint32_t sindex;
-  SplitSemantic(semantic, &sname, &sindex);
-  RegFile file;
-  uint32_t reg = 0;
-  int width = std::min(v.n(), 4);
-  auto invalid = [&]() {
-    Fail(DiagId::InvalidSemantic, loc, prof_.name, "output", semantic);
-    return false;
-  };
-  if (prof_.pixel) {
-    if (sname == "COLOR" && sindex < 4) { file = RegFile::ColorOut; reg = sindex; }
-    else if (sname == "DEPTH" && sindex == 0) { file = RegFile::DepthOut; width = 1; }
-    else return invalid();
-  } else if (!prof_.sm3) {
-    if (sname == "POSITION" && sindex == 0) { file = RegFile::RastOut; reg = shader::kRastPosition; }
-    else if (sname == "FOG" && sindex == 0) { file = RegFile::RastOut; reg = shader::kRastFog; width = 1; }
-    else if (sname == "PSIZE" && sindex == 0) { file = RegFile::RastOut; reg = shader::kRastPointSize; width = 1; }
-    else if (sname == "COLOR" && sindex < 2) { file = RegFile::AttrOut; reg = sindex; }
-    else if (sname == "TEXCOORD" && sindex < 8) { file = RegFile::TexCrdOut; reg = sindex; }
-    else return invalid();
-  } else {
-    Usage usage;
-    if (!UsageOf(sname, &usage)) return invalid();
-    if (next_output_ >= 12) {
-      Fail(DiagId::FeatureNotInProfile, loc, "too many outputs for vs_3_0");
-      return false;
-    }
-    file = RegFile::Output;
-    reg = next_output_++;
-    prog_.decls.push_back({file, reg, usage, sindex, uint8_t((1u << width) - 1), TextureType::Unknown});
-  }
-  if (!prof_.pixel && sname == "POSITION") {
-    if (v.n() < 4) {
-      Fail(DiagId::PositionNotWritten, loc);
-      return false;
-    }
-    wrote_position_ = true;
-  }
-  for (auto& d : prog_.decls)
-    if (d.file == file && d.reg == reg && file != RegFile::Output) {
-      Fail(DiagId::Redefinition, loc, semantic);
-      return false;
-    }
-  if (file != RegFile::Output) prog_.decls.push_back({file, reg, Usage::Color, 0, 0, TextureType::Unknown});
-  IrInst mv;
-  mv.op = Opcode::Mov;
-  mv.has_dst = true;
-  mv.dfile = file;
-  mv.dindex = reg;
-  mv.mask = uint8_t((1u << width) - 1);
-  mv.nsrc = 1;
-  mv.src[0] = Operand(std::vector<Slot>(v.s.begin(), v.s.begin() + width));
-  Emit(mv);
-  return true;
-}
-
-bool Lowerer::WriteOutputs(const Type& t, const Value& v, const std::string& semantic, Loc loc, const std::string& name) {
-  if (t.IsStruct()) {
-    uint32_t off = 0;
-    for (const auto& m : t.st->members) {
-      uint32_t n = ScalarCount(m.type);
-      Value mv;
-      mv.type = m.type;
-      mv.s.assign(v.s.begin() + off, v.s.begin() + off + n);
-      if (!WriteOutputs(m.type, mv, m.semantic, m.loc, m.name)) return false;
-      off += n;
-    }
-    return true;
-  }
-  if (t.IsMatrix() || t.IsArray()) {
-    Type et = t.Element();
-    int rows = (et.IsMatrix() ? et.rows : 1) * int(t.array ? t.array : 1);
-    int cols = et.cols;
-    std::string sname;
-    uint32_t sindex;
-    SplitSemantic(semantic, &sname, &sindex);
-    for (int r = 0; r < rows; ++r) {
-      Value row;
-      row.type = Type::Vector(et.base, cols);
-      row.s.assign(v.s.begin() + r * cols, v.s.begin() + (r + 1) * cols);
-      if (!WriteOutput(row, sname + std::to_string(sindex + uint32_t(r)), loc, name)) return false;
-    }
-    return true;
-  }
-  return WriteOutput(v, semantic, loc, name);
-}
-
-bool Lowerer::CompileEntry(const Ast& ast, const std::vector<Parameter>& params, const ShaderRequest& req, Shader* out) {
-  params_ = &params;
-  prog_.version = prof_.version;
-  const FuncDecl* entry = nullptr;
-  for (const FuncDecl* f : ast.functions)
-    if (f->name == req.entry && f->body) {
-      entry = f;
-      break;
-    }
-  if (!entry) {
-    Fail(DiagId::EntryNotFound, req.loc, req.entry);
-    return false;
-  }
-  inline_stack_.push_back(entry);
-  // Compile arguments bind the uniform parameters in order (all parameters when none is
-  // marked uniform).
-  std::vector<const VarDecl*> bindable;
-  for (const VarDecl* p : entry->params)
-    if (p->quals & kQualUniform) bindable.push_back(p);
-  if (bindable.empty())
-    for (const VarDecl* p : entry->params) bindable.push_back(p);
-  if (req.args.size() > bindable.size()) {
-    Fail(DiagId::NoMatchingFunction, req.loc, req.entry, std::to_string(req.args.size()), "function");
-    return false;
-  }
-  std::map<const VarDecl*, Value> bound;
-  for (size_t i = 0; i < req.args.size(); ++i) {
-    Value v = LowerExpr(req.args[i]);
-    const VarDecl* p = bindable[i];
-    if (p->type.IsNumeric() && v.type.IsNumeric()) v = Convert(v, p->type);
-    v.type = p->type;
-    bound[p] = v;
-  }
-  for (VarDecl* p : entry->params) {
-    auto b = bound.find(p);
-    if (b != bound.end()) {
-      env_[p] = b->second;
-      continue;
-    }
-    if (p->quals & kQualUniform) {
-      Fail(DiagId::Declaration, p->loc, "'" + p->name + "': uniform parameter is not bound by the compile statement");
-      continue;
-    }
-    if ((p->quals & kQualOut) && !(p->quals & kQualInOut)) {
-      env_[p] = Const(p->type, std::vector<float>(ScalarCount(p->type), 0.0f));
-      env_[p].type = p->type;
-      continue;
-    }
-    Value in;
-    if (!BindInput(p->type, p->semantic, p->loc, &in, p->name)) continue;
-    env_[p] = in;
-  }
-  if (failed_) return false;
-  funcs_.push_back({entry, Const(entry->ret.IsVoid() ? Type::Scalar(Base::Float) : entry->ret,
-                                 std::vector<float>(entry->ret.IsVoid() ? 0 : ScalarCount(entry->ret), 0.0f)),
-                    Scalar(0)});
-  Touch();
-  LowerStmt(entry->body);
-  Value ret = funcs_.back().ret;
-  funcs_.pop_back();
-  Touch();
-  if (failed_) return false;
-  if (!entry->ret.IsVoid()) {
-    if (!entry->ret.IsStruct() && entry->semantic.empty()) {
-      Fail(DiagId::MissingSemantic, entry->loc, entry->name, "output", prof_.name);
-      return false;
-    }
-    WriteOutputs(entry->ret, ret, entry->semantic, entry->loc, entry->name);
-  }
-  for (VarDecl* p : entry->params)
-    if (p->quals & (kQualOut | kQualInOut)) WriteOutputs(p->type, env_[p], p->semantic, p->loc, p->name);
-  if (failed_) return false;
-  if (!prof_.pixel && !wrote_position_) {
-    Fail(DiagId::PositionNotWritten, entry->loc);
-    return false;
-  }
-  return Finish(out);
-}
-
-bool Lowerer::Finish(Shader* out) {
-  prog_.uniform_registers = uint32_t(const_used_.size());
-  RegAllocResult ra;
-  std::string error;
-  if (!AllocateAndEncode(prog_, prof_.temps, &ra, &error)) {
-    if (ra.temps_needed > prof_.temps)
-      Fail(DiagId::TooManyTemps, inline_stack_.empty() ? Loc{} : inline_stack_[0]->loc, std::to_string(prof_.temps), prof_.name);
-    else
-      Fail(DiagId::Unsupported, inline_stack_.empty() ? Loc{} : inline_stack_[0]->loc, "internal compiler error: " + error);
-    return false;
-  }
-  Loc where = inline_stack_.empty() ? Loc{} : inline_stack_[0]->loc;
-  if (prog_.uniform_registers + prog_.literals.size() > prof_.consts) {
-    Fail(DiagId::TooManyConstants, where,
-         "shader needs " + std::to_string(prog_.uniform_registers + prog_.literals.size()) +
-             " constant registers; " + prof_.name + " has " + std::to_string(prof_.consts));
-    return false;
-  }
-  if (prog_.int_literals.size() > 16) {
-    Fail(DiagId::TooManyConstants, where, "too many loops: more than 16 integer constants");
-    return false;
-  }
-  if (prof_.tex_slots) {
-    if (ra.slots > prof_.slots) {
-      Fail(DiagId::TooManyInstructions, where, std::to_string(ra.slots), prof_.name, std::to_string(prof_.slots));
-      return false;
-    }
-    if (ra.tex_slots > prof_.tex_slots) {
-      Fail(DiagId::TooManyTextureInstructions, where, std::to_string(ra.tex_slots), prof_.name, std::to_string(prof_.tex_slots));
-      return false;
-    }
-  } else if (ra.slots + ra.tex_slots > prof_.slots) {
-    Fail(DiagId::TooManyInstructions, where, std::to_string(ra.slots + ra.tex_slots), prof_.name, std::to_string(prof_.slots));
-    return false;
-  }
-  shader::Program check;
-  if (!shader::Program::Decode(ra.words.data(), ra.words.size(), &check, &error)) {
-    Fail(DiagId::Unsupported, where, "internal compiler error: " + error);
-    return false;
-  }
-  out->stage = prof_.pixel ? ShaderStage::Pixel : ShaderStage::Vertex;
-  out->profile = prof_.name;
-  out->bytecode = std::move(ra.words);
-  out->instruction_slots = ra.slots + ra.tex_slots;
-  for (const UniformLeaf& l : leaves_) {
-    ConstantBinding b;
-    b.parameter = l.var->param_index >= 0 ? uint32_t(l.var->param_index) : 0;
-    b.path = l.path;
-    b.byte_offset = l.byte_offset;
-    b.set = RegisterSet::Float4;
-    b.first_register = l.reg;
-    b.registers_per_element = l.regs_per_elem;
-    b.elements = l.elements;
-    b.register_count = l.regs_per_elem * l.elements;
-    b.element_stride = ScalarCount(l.type) * 4;
-    b.rows = l.type.rows;
-    b.columns = l.type.cols;
-    b.transpose = l.type.IsMatrix() && l.regs_per_elem == l.type.cols && !(l.type.packing > 0 ||
-                  (l.type.packing == 0 && (flags_ & kFlagPackMatrixRowMajor)));
-    b.type = l.type.base == Base::Bool ? ParamType::Bool : IsIntegerBase(l.type.base) ? ParamType::Int : ParamType::Float;
-    out->constants.push_back(b);
-  }
-  for (const SamplerUse& s : samplers_) {
-    SamplerBinding b;
-    b.parameter = s.var->param_index >= 0 ? uint32_t(s.var->param_index) : 0;
-    b.element = s.elem;
-    b.sampler_register = s.reg;
-    b.type = s.type == TextureType::Tex1D ? ParamType::Sampler1D : s.type == TextureType::Cube ? ParamType::SamplerCube
-           : s.type == TextureType::Volume ? ParamType::Sampler3D : ParamType::Sampler2D;
-    out->samplers.push_back(b);
-  }
-  for (size_t i = 0; i < prog_.literals.size(); ++i) {
-    LiteralConstant lc;
-    lc.set = RegisterSet::Float4;
-    lc.reg = prog_.uniform_registers + uint32_t(i);
-    std::memcpy(lc.words, prog_.literals[i].data(), 16);
-    out->literals.push_back(lc);
-  }
-  for (size_t i = 0; i < prog_.int_literals.size(); ++i) {
-    LiteralConstant lc;
-    lc.set = RegisterSet::Int4;
-    lc.reg = uint32_t(i);
-    std::memcpy(lc.words, prog_.int_literals[i].data(), 16);
-    out->literals.push_back(lc);
-  }
-  return true;
-}
-
-bool Lowerer::EvalConstantExpr(Expr* e, const Type& target, std::vector<double>* out) {
-  Value v = InitValue(target, e);
-  if (failed_ || !v.AllConst()) return false;
-  for (const Slot& s : v.s) out->push_back(double(s.ConstValue()));
-  return true;
-}
-
-bool CompileShaderFunction(const Ast& ast, const std::vector<Parameter>& params, const ShaderRequest& request,
-                           uint32_t flags, Diagnostics& diags, Shader* out) {
-  Profile p;
-  if (!FindProfile(request.profile, &p)) {
-    diags.Report(DiagId::BadProfile, request.loc, request.profile);
-    return false;
-  }
-  Lowerer l(diags, flags, p, false);
-  out->entry = request.entry;
-  return l.CompileEntry(ast, params, request, out) && !l.failed();
-}
-
-bool EvalConstant(Expr* e, const Type& target, Diagnostics& diags, std::vector<double>* out) {
-  Profile p;
-  FindProfile("vs_3_0", &p);
-  Diagnostics scratch;
-  Lowerer l(scratch, 0, p, true);
-  bool ok = l.EvalConstantExpr(e, target, out);
-  if (!ok) diags.Report(DiagId::Declaration, e->loc, "initializer is not a constant expression");
-  return ok;
 }
 
 }  // namespace lumaveil::hlsl

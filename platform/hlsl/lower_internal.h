@@ -51,6 +51,12 @@ struct Slot {
   uint8_t comp = 0;                 // Reg
   const VarDecl* var = nullptr;     // Uniform
   uint32_t offset = 0;              // Uniform: scalar offset inside the variable's value
+  // Reg of file Const read at index + the value of (rel_file, rel_index).rel_comp (vertex
+  // shaders: through a0).
+  bool relative = false;
+  RegFile rel_file = RegFile::Temp;
+  uint32_t rel_index = 0;
+  uint8_t rel_comp = 0;
 
   static Slot K(float v) { Slot s; s.kind = Const; s.c = v; return s; }
   static Slot R(RegFile f, uint32_t i, int c) { Slot s; s.kind = Reg; s.file = f; s.index = i; s.comp = uint8_t(c); return s; }
@@ -180,6 +186,8 @@ class Lowerer {
   void SyncCarried(LoopCtx& l);
   void CollectAssigned(const Stmt* s, std::vector<VarDecl*>* out, int depth);
   void CollectAssignedExpr(const Expr* e, std::vector<VarDecl*>* out, int depth);
+  // Counts lowering work; false (after one message) once the shader expands too far.
+  bool Spend(Loc loc);
   Value Active();  // 0/1 predicate of the current path (constant 1 outside conditions)
   bool ActiveIsTrue() { Value a = Active(); return a.AllConst() && a.s[0].ConstValue() != 0; }
   bool ActiveIsFalse() { Value a = Active(); return a.AllConst() && a.s[0].ConstValue() == 0; }
@@ -209,6 +217,7 @@ class Lowerer {
   uint64_t active_cached_version_ = 0;
   Value active_cache_;
   int depth_ = 0;
+  uint64_t work_ = 0;
   uint32_t next_input_ = 0, next_output_ = 0;
   bool wrote_position_ = false;
   struct UniformLeaf {

@@ -1,12 +1,12 @@
-// Lowering of intrinsic functions into instruction sequences. Functions without an
-// instruction of their own (atan, acos, fmod, smoothstep, ...) expand into arithmetic with
-// the usual polynomial approximations; everything folds when the arguments are literals.
+// Lowering of the arithmetic intrinsic functions into instruction sequences (texture
+// sampling is in lower_texture.cpp). Functions without an instruction of their own (atan,
+// acos, fmod, smoothstep, ...) expand into arithmetic with the usual polynomial
+// approximations; everything folds when the arguments are literals.
 #include <cfloat>
 #include <cmath>
 #include <functional>
 
 #include "lower_internal.h"
-#include "opinfo.h"
 
 namespace lumaveil::hlsl {
 
@@ -177,62 +177,6 @@ Value Lowerer::MulIntrinsic(const Value& a, const Value& b, const Type& result) 
     }
   }
   r.type = result;
-  return r;
-}
-
-Value Lowerer::Texture(Expr* e, int id, std::vector<Value>& args) {
-  int group = (id - int(Intrinsic::Tex1D)) / 5;
-  int variant = (id - int(Intrinsic::Tex1D)) % 5;  // plain, bias, grad, lod, proj
-  Value zero = Splat(Scalar(0), 4);
-  if (constant_mode_) {
-    failed_ = true;
-    return zero;
-  }
-  const Value& s = args[0];
-  if (!s.sampler) {
-    Fail(DiagId::Unsupported, e->loc, "samplers must be global variables or parameters bound to them");
-    return zero;
-  }
-  Opcode op = variant == 0 ? Opcode::Texld : variant == 1 ? Opcode::Texldb : variant == 2 ? Opcode::Texldd
-            : variant == 3 ? Opcode::Texldl : Opcode::Texldp;
-  if (!prof_.pixel && op == Opcode::Texld) op = Opcode::Texldl;
-  const shader::OpInfo* info = shader::FindOpInfo(op);
-  bool allowed = info && shader::OpAllowed(*info, prof_.version);
-  if (!prof_.pixel && variant != 3) allowed = false;
-  if (!allowed) {
-    Fail(DiagId::FeatureNotInProfile, e->loc,
-         "'" + std::string(IntrinsicName(Intrinsic(id))) + "' is not available in " + prof_.name +
-             (prof_.pixel ? "" : " (vertex shaders sample with tex2Dlod and vs_3_0)"));
-    return zero;
-  }
-  TextureType tt = group == 0 ? TextureType::Tex1D : group == 1 ? TextureType::Tex2D : group == 2 ? TextureType::Volume
-                 : TextureType::Cube;
-  uint32_t reg = 0;
-  AllocSampler(s.sampler, s.sampler_elem, tt, &reg);
-  if (failed_) return zero;
-  int need = variant == 1 || variant == 3 || variant == 4 ? 4 : group == 0 ? 1 : group == 1 ? 2 : 3;
-  Value c = args[1].n() == 1 ? Splat(args[1], need) : Comps(args[1], 0, need);
-  c.s.resize(4, Slot::K(0));
-  IrInst in;
-  in.op = op;
-  in.has_dst = true;
-  in.dindex = NewVreg();
-  in.mask = 0xF;
-  in.nsrc = op == Opcode::Texldd ? 4 : 2;
-  in.src[0] = Operand(c.s);
-  in.src[1].file = RegFile::Sampler;
-  in.src[1].index = reg;
-  if (op == Opcode::Texldd) {
-    for (int k = 2; k < 4; ++k) {
-      Value d = args[size_t(k)];
-      d.s.resize(4, Slot::K(0));
-      in.src[k] = Operand(d.s);
-    }
-  }
-  Emit(in);
-  Value r;
-  r.type = Type::Vector(Base::Float, 4);
-  for (int i = 0; i < 4; ++i) r.s.push_back(Slot::R(RegFile::Temp, in.dindex, i));
   return r;
 }
 
@@ -491,6 +435,24 @@ Value Lowerer::LowerIntrinsic(Expr* e, std::vector<Value>& a) {
       if (GetLRef(e->args[1], &ls)) WriteLRef(ls, ls.type.IsNumeric() ? Convert(s, ls.type) : s);
       if (GetLRef(e->args[2], &lc)) WriteLRef(lc, lc.type.IsNumeric() ? Convert(c, lc.type) : c);
       return Scalar(0);
+    }
+    case Intrinsic::Modf: case Intrinsic::Frexp: {
+      // modf: integer part (toward zero) out, signed fraction back. frexp: exponent out,
+      // mantissa in [0.5, 1) back (0 for 0).
+      Value x = fl(0);
+      Value whole, result;
+      if (id == Intrinsic::Modf) {
+        whole = Trunc(x);
+        result = Sub(x, whole);
+      } else {
+        Value zero = Equal(x, Scalar(0));
+        Value ex = Add(Floor(ScalarOp(Opcode::Log, Select(zero, Scalar(1), x))), Scalar(1));
+        whole = Select(zero, Scalar(0), ex);
+        result = Select(zero, Scalar(0), Mul(x, Rcp(ScalarOp(Opcode::Exp, whole))));
+      }
+      LRef l;
+      if (GetLRef(e->args[1], &l)) WriteLRef(l, l.type.IsNumeric() ? Convert(whole, l.type) : whole);
+      return result;
     }
     case Intrinsic::SmoothStep: {
       Value lo = fl(0), hi = fl(1), x = fl(2);

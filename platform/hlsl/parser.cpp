@@ -97,7 +97,7 @@ class Parser {
   void ParseDeclaratorSuffix(VarDecl* v);
   std::vector<Annotation> ParseAnnotations();
   void ParseTechnique();
-  StateAssign* ParseStateAssignment(bool in_sampler_state);
+  StateAssign* ParseStateAssignment();
   FuncDecl* ParseFunctionRest(const Type& ret, const std::string& name, Loc loc);
   VarDecl* ParseParam(int index);
 
@@ -128,6 +128,7 @@ class Parser {
   std::map<std::string, Type> typedefs_;  // struct names and typedefs
   int depth_ = 0;
   uint32_t next_order_ = 0;
+  std::map<std::string, int64_t> int_constants_;  // static const ints usable as array sizes
 };
 
 void Parser::Synchronize(bool stop_at_close_brace) {
@@ -195,7 +196,8 @@ uint32_t Parser::ParseQualifiers() {
                  : s == "extern" ? kQualExtern : s == "shared" ? kQualShared : s == "in" ? kQualIn
                  : s == "out" ? kQualOut : s == "inout" ? kQualInOut : s == "row_major" ? kQualRowMajor
                  : s == "column_major" ? kQualColumnMajor : s == "volatile" ? kQualVolatile
-                 : (s == "linear" || s == "centroid" || s == "nointerpolation" || s == "noperspective" || s == "precise")
+                 : (s == "linear" || s == "centroid" || s == "nointerpolation" || s == "noperspective" || s == "precise" ||
+                    s == "inline")
                      ? kQualInterp : 0u;
     if (!bit) return q;
     q |= bit;
@@ -244,6 +246,11 @@ bool Parser::ParseType(Type* out) {
   if (s == "snorm" || s == "unorm") Next();
   s = Peek().text;
   Base b = Base::Float;
+  if (s == "void") {
+    Next();
+    *out = Type::Void();
+    return true;
+  }
   if (base_of(s, &b)) {
     Next();
     *out = Type::Scalar(b);
@@ -391,6 +398,17 @@ std::vector<Annotation> Parser::ParseAnnotations() {
 //                     ["=" initializer]
 void Parser::ParseDeclaratorSuffix(VarDecl* v) {
   while (Accept("[")) {
+    if (Peek().kind == TokKind::Ident && int_constants_.count(Peek().text) && Peek(1).Is("]")) {
+      // A dimension named by an earlier `static const int` with a literal value.
+      int64_t n = int_constants_[Next().text];
+      Expect("]");
+      if (n < 1 || n > 65536) {
+        diags_.Report(DiagId::Declaration, v->loc, "array dimensions must be between 1 and 65536");
+        throw ParseError{};
+      }
+      v->type.array = v->type.array ? v->type.array * uint32_t(n) : uint32_t(n);
+      continue;
+    }
     if (Peek().kind != TokKind::Int || Peek().int_value < 1 || Peek().int_value > 65536) {
       if (Peek().Is("]")) {
         diags_.Report(DiagId::Declaration, Peek().loc, "array dimensions must be literal integers");
@@ -433,7 +451,7 @@ void Parser::ParseDeclaratorSuffix(VarDecl* v) {
     Next();
     while (!Accept("}")) {
       if (Peek().kind == TokKind::Eof) Unexpected();
-      e->states.push_back(ParseStateAssignment(true));
+      e->states.push_back(ParseStateAssignment());
     }
     v->init = e;
   }
@@ -459,7 +477,7 @@ Expr* Parser::ParseInitializer() {
     Expect("{");
     while (!Accept("}")) {
       if (Peek().kind == TokKind::Eof) Unexpected();
-      e->states.push_back(ParseStateAssignment(true));
+      e->states.push_back(ParseStateAssignment());
     }
   } else if (Peek().kind == TokKind::Ident && Peek().text == "compile") {
     e = ast_->NewExpr(ExprKind::Compile, Next().loc);
@@ -518,12 +536,14 @@ FuncDecl* Parser::ParseFunctionRest(const Type& ret, const std::string& name, Lo
   if (Accept(":")) f->semantic = ExpectIdent();
   if (Accept(";")) return f;
   if (!Peek().Is("{")) Unexpected();
+  uint32_t errors = diags_.error_count();
   f->body = ParseBlock();
+  f->syntax_error = diags_.error_count() != errors;
   return f;
 }
 
 // state = name ["[" N "]"] "=" value ";"      value = expression | "<" name ">" | compile | asm
-StateAssign* Parser::ParseStateAssignment(bool in_sampler_state) {
+StateAssign* Parser::ParseStateAssignment() {
   StateAssign* s = ast_->NewState();
   s->loc = Peek().loc;
   try {
@@ -560,7 +580,6 @@ StateAssign* Parser::ParseStateAssignment(bool in_sampler_state) {
     Expect(";");
   } catch (ParseError&) {
     Synchronize(true);
-    if (!in_sampler_state) {}
     s->value = nullptr;
   }
   return s;
@@ -586,7 +605,7 @@ void Parser::ParseTechnique() {
       Expect("{");
       while (!Accept("}")) {
         if (Peek().kind == TokKind::Eof) Unexpected();
-        StateAssign* s = ParseStateAssignment(false);
+        StateAssign* s = ParseStateAssignment();
         if (s->value) p.states.push_back(s);
       }
       t.passes.push_back(std::move(p));
@@ -670,6 +689,9 @@ void Parser::ParseTopLevel() {
     ParseDeclaratorSuffix(v);
     ApplyPacking(&v->type, quals);
     v->order = next_order_++;
+    if ((quals & kQualStatic) && (quals & kQualConst) && v->type.IsScalar() && IsIntegerBase(v->type.base) && v->init &&
+        v->init->kind == ExprKind::IntLit)
+      int_constants_[v->name] = v->init->ival;
     ast_->globals.push_back(v);
     if (Accept(";")) return;
     Expect(",");
@@ -840,11 +862,15 @@ Stmt* Parser::ParseStatement() {
 // expr = assign ("," assign)*
 Expr* Parser::ParseExpr() {
   Expr* e = ParseAssign();
+  int chain = 0;
   while (Peek().Is(",")) {
     Expr* c = ast_->NewExpr(ExprKind::Comma, Next().loc);
+    Enter();
+    ++chain;
     c->args = {e, ParseAssign()};
     e = c;
   }
+  depth_ -= chain;
   return e;
 }
 
@@ -882,17 +908,20 @@ Expr* Parser::ParseTernary() {
 // binary = unary (binop unary)*   with the precedences of BinaryPrecedence
 Expr* Parser::ParseBinary(int min_prec) {
   Expr* lhs = ParseUnary();
+  int chain = 0;  // left-deep chains count as nesting: later stages recurse over them
   for (;;) {
     int p = BinaryPrecedence(Peek());
-    if (p < min_prec || p == 0) return lhs;
+    if (p < min_prec || p == 0) break;
     Expr* b = ast_->NewExpr(ExprKind::Binary, Peek().loc);
     b->text = Next().text;
     Enter();
+    ++chain;
     Expr* rhs = ParseBinary(p + 1);
-    Leave();
     b->args = {lhs, rhs};
     lhs = b;
   }
+  depth_ -= chain;
+  return lhs;
 }
 
 // unary = ("-" | "+" | "!" | "~" | "++" | "--") unary | "(" type ")" unary | postfix
@@ -933,7 +962,8 @@ Expr* Parser::ParseUnary() {
 
 // postfix = primary ("." name | "[" expr "]" | "++" | "--")*
 Expr* Parser::ParsePostfix(Expr* e) {
-  for (;;) {
+  int chain = 0;
+  for (;; Enter(), ++chain) {
     if (Peek().Is(".")) {
       Next();
       Expr* m = ast_->NewExpr(ExprKind::Member, Peek().loc);
@@ -954,6 +984,7 @@ Expr* Parser::ParsePostfix(Expr* e) {
       p->args = {e};
       e = p;
     } else {
+      depth_ -= chain;
       return e;
     }
   }
@@ -998,7 +1029,7 @@ Expr* Parser::ParsePrimary() {
       e->ival = Next().text == "true";
       return e;
     }
-    if (IsTypeStart()) {
+    if (IsTypeStart() && (Peek(1).Is("(") || Peek(1).Is("<"))) {
       Type ty;
       if (ParseType(&ty)) {
         if (!Peek().Is("(")) Unexpected();

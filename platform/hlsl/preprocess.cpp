@@ -1,6 +1,6 @@
 // Preprocessor. Macro expansion follows the usual hide-set algorithm: every token carries
 // the set of macros it came out of, and a macro is not expanded again inside its own
-// expansion. Limits: 64 levels of argument pre-expansion, 32 levels of #include, 4M tokens
+// expansion. Limits: 64 levels of argument pre-expansion, 32 levels of #include, 1M tokens
 // produced by expansion in total; exceeding one is an error, never a hang.
 #include "preprocess.h"
 
@@ -13,10 +13,10 @@ namespace lumaveil::hlsl {
 
 namespace {
 
-constexpr size_t kMaxExpandedTokens = 4u << 20;
+constexpr size_t kMaxExpandedTokens = 1u << 20;
 constexpr int kMaxArgDepth = 64;
 constexpr size_t kMaxIncludeDepth = 32;
-constexpr size_t kMaxFileBytes = 16u << 20;
+constexpr size_t kMaxFileBytes = 4u << 20;  // per source file; effects are far smaller
 
 struct MacroDef {
   int id = 0;
@@ -205,7 +205,7 @@ Token Preprocessor::ReadFileToken() {
 bool Preprocessor::Directive(Token* out) {
   FileState& f = files_.back();
   Token name = f.toks[f.pos];
-  Loc hash_loc = MapLoc(f, name.loc);
+  Loc hash_loc = MapLoc(f, f.toks[f.pos - 1].loc);
   if (name.kind == TokKind::Eof || name.bol) return false;  // null directive
   ++f.pos;
   name.loc = MapLoc(f, name.loc);
@@ -280,9 +280,7 @@ bool Preprocessor::Directive(Token* out) {
     } else {
       FileState& cur = files_.back();
       // The line after the directive gets number N.
-      uint32_t next_physical = cur.toks[cur.pos].kind == TokKind::Eof ? name.loc.line : cur.toks[cur.pos].loc.line;
       uint32_t directive_physical = uint32_t(int64_t(name.loc.line) - cur.line_delta);
-      (void)next_physical;
       cur.line_delta = e[0].int_value - int64_t(directive_physical) - 1;
       if (e.size() > 1 && e[1].kind == TokKind::String) cur.display_file = diags_.AddFile(e[1].text);
     }
@@ -399,6 +397,19 @@ std::vector<Token> Preprocessor::ExpandList(const std::vector<Token>& toks) {
 
 bool Preprocessor::TryExpand(const Token& t) {
   if (t.kind != TokKind::Ident || fatal_) return false;
+  if ((t.text == "__LINE__" || t.text == "__FILE__") && !macros_.count(t.text)) {
+    Token v = t;
+    if (t.text == "__LINE__") {
+      v.kind = TokKind::Int;
+      v.int_value = t.loc.line;
+      v.text = std::to_string(t.loc.line);
+    } else {
+      v.kind = TokKind::String;
+      v.text = diags_.FileName(t.loc.file);
+    }
+    pending_.push_back({{v}, 0});
+    return true;
+  }
   auto it = macros_.find(t.text);
   if (it == macros_.end()) return false;
   const MacroDef& m = it->second;
@@ -411,8 +422,7 @@ bool Preprocessor::TryExpand(const Token& t) {
   } else {
     Token n = NextRaw();
     if (!n.Is("(")) {
-      if (n.kind != TokKind::Eof) PushBack(n);
-      else if (bounded_) {}  // end of the list being expanded: nothing to put back
+      if (n.kind != TokKind::Eof) PushBack(n);  // at the end of a bounded list there is nothing to put back
       return false;
     }
     std::vector<std::vector<Token>> args(1);

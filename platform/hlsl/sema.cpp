@@ -28,11 +28,11 @@ constexpr IntrinsicInfo kIntrinsics[] = {
     {"min", 2, 2}, {"mul", 2, 2}, {"normalize", 1, 1}, {"pow", 2, 2}, {"radians", 1, 1}, {"reflect", 2, 2},
     {"refract", 3, 3}, {"round", 1, 1}, {"rsqrt", 1, 1}, {"saturate", 1, 1}, {"sign", 1, 1}, {"sin", 1, 1},
     {"sincos", 3, 3}, {"sinh", 1, 1}, {"smoothstep", 3, 3}, {"sqrt", 1, 1}, {"step", 2, 2}, {"tan", 1, 1},
-    {"tanh", 1, 1}, {"transpose", 1, 1}, {"trunc", 1, 1},
-    {"tex1D", 2, 2}, {"tex1Dbias", 2, 2}, {"tex1Dgrad", 4, 4}, {"tex1Dlod", 2, 2}, {"tex1Dproj", 2, 2},
-    {"tex2D", 2, 2}, {"tex2Dbias", 2, 2}, {"tex2Dgrad", 4, 4}, {"tex2Dlod", 2, 2}, {"tex2Dproj", 2, 2},
-    {"tex3D", 2, 2}, {"tex3Dbias", 2, 2}, {"tex3Dgrad", 4, 4}, {"tex3Dlod", 2, 2}, {"tex3Dproj", 2, 2},
-    {"texCUBE", 2, 2}, {"texCUBEbias", 2, 2}, {"texCUBEgrad", 4, 4}, {"texCUBElod", 2, 2}, {"texCUBEproj", 2, 2},
+    {"tanh", 1, 1}, {"transpose", 1, 1}, {"trunc", 1, 1}, {"modf", 2, 2}, {"frexp", 2, 2},
+    {"tex1D", 2, 4}, {"tex1Dbias", 2, 2}, {"tex1Dgrad", 4, 4}, {"tex1Dlod", 2, 2}, {"tex1Dproj", 2, 2},
+    {"tex2D", 2, 4}, {"tex2Dbias", 2, 2}, {"tex2Dgrad", 4, 4}, {"tex2Dlod", 2, 2}, {"tex2Dproj", 2, 2},
+    {"tex3D", 2, 4}, {"tex3Dbias", 2, 2}, {"tex3Dgrad", 4, 4}, {"tex3Dlod", 2, 2}, {"tex3Dproj", 2, 2},
+    {"texCUBE", 2, 4}, {"texCUBEbias", 2, 2}, {"texCUBEgrad", 4, 4}, {"texCUBElod", 2, 2}, {"texCUBEproj", 2, 2},
 };
 static_assert(sizeof(kIntrinsics) / sizeof(kIntrinsics[0]) == size_t(Intrinsic::Count));
 
@@ -49,6 +49,16 @@ Base ArithBase(Base a, Base b) {
 }
 
 Base FloatOf(Base b) { return IsFloatBase(b) ? b : Base::Float; }
+
+// Where an expression starts (its leftmost token), for messages about the whole expression.
+Loc StartLoc(const Expr* e) {
+  while ((e->kind == ExprKind::Member || e->kind == ExprKind::Index || e->kind == ExprKind::Binary ||
+          e->kind == ExprKind::Postfix || e->kind == ExprKind::Ternary || e->kind == ExprKind::Assign ||
+          e->kind == ExprKind::Comma) &&
+         !e->args.empty())
+    e = e->args[0];
+  return e->loc;
+}
 
 }  // namespace
 
@@ -169,7 +179,7 @@ class Checker {
     s[v->name] = v;
   }
   void CheckVarDecl(VarDecl* v);
-  void CheckInitializer(const Type& t, Expr* init, Loc loc);
+  void CheckInitializer(const Type& t, Expr* init);
   int CountInitScalars(Expr* e, bool* ok);
   void CheckFunction(FuncDecl* f);
   void CheckStmt(Stmt* s);
@@ -223,7 +233,7 @@ int Checker::CountInitScalars(Expr* e, bool* ok) {
   return int(ScalarCount(t));
 }
 
-void Checker::CheckInitializer(const Type& t, Expr* init, Loc loc) {
+void Checker::CheckInitializer(const Type& t, Expr* init) {
   if (!init) return;
   if (init->kind == ExprKind::SamplerState) {
     if (!t.IsSampler()) diags_.Report(DiagId::CannotConvert, init->loc, "sampler_state", TypeName(t), "");
@@ -260,21 +270,23 @@ void Checker::CheckInitializer(const Type& t, Expr* init, Loc loc) {
     diags_.Report(DiagId::CannotConvert, init->loc, TypeName(it), TypeName(t), "implicitly ");
     return;
   }
-  (void)loc;
-  RequireConvert(it, t, init->loc, init->kind == ExprKind::IntLit || init->kind == ExprKind::FloatLit);
+  RequireConvert(it, t, StartLoc(init), init->kind == ExprKind::IntLit || init->kind == ExprKind::FloatLit);
 }
 
 void Checker::CheckVarDecl(VarDecl* v) {
+  if (ScalarCount64(v->type) > kMaxTypeScalars) {
+    diags_.Report(DiagId::Declaration, v->loc, "'" + v->name + "': type is too large");
+    v->type = Type::Scalar(Base::Float);
+    return;
+  }
   if (v->type.IsVoid()) {
     diags_.Report(DiagId::Declaration, v->loc, "'" + v->name + "': void variables are not allowed");
     return;
   }
-  if (v->global && v->type.base == Base::String && v->init == nullptr) {}
-  if (v->type.IsSampler() && v->init && v->init->kind != ExprKind::SamplerState && !v->global) {}
   for (auto& a : v->annotations) {
     if (a.value && a.value->kind != ExprKind::InitList) CheckExpr(a.value);
   }
-  CheckInitializer(v->type, v->init, v->loc);
+  CheckInitializer(v->type, v->init);
 }
 
 void Checker::Run() {
@@ -378,17 +390,25 @@ bool Checker::Returns(const Stmt* s) const {
 }
 
 void Checker::CheckFunction(FuncDecl* f) {
+  if (ScalarCount64(f->ret) > kMaxTypeScalars) {
+    diags_.Report(DiagId::Declaration, f->loc, "'" + f->name + "': return type is too large");
+    f->ret = Type::Scalar(Base::Float);
+  }
   current_ = f;
   scopes_.emplace_back();
   for (VarDecl* p : f->params) {
+    if (ScalarCount64(p->type) > kMaxTypeScalars) {
+      diags_.Report(DiagId::Declaration, p->loc, "'" + p->name + "': type is too large");
+      p->type = Type::Scalar(Base::Float);
+    }
     if (p->type.IsVoid()) diags_.Report(DiagId::Declaration, p->loc, "'" + p->name + "': void parameters are not allowed");
     if (scopes_.back().count(p->name)) diags_.Report(DiagId::Redefinition, p->loc, p->name);
     scopes_.back()[p->name] = p;
-    if (p->init) CheckInitializer(p->type, p->init, p->loc);
+    if (p->init) CheckInitializer(p->type, p->init);
   }
   if (f->body) {
     CheckStmt(f->body);
-    if (!f->ret.IsVoid() && !Returns(f->body)) diags_.Report(DiagId::MustReturnValue, f->loc, f->name);
+    if (!f->ret.IsVoid() && !f->syntax_error && !Returns(f->body)) diags_.Report(DiagId::MustReturnValue, f->loc, f->name);
   }
   scopes_.pop_back();
   current_ = nullptr;
@@ -401,7 +421,13 @@ void Checker::CheckStmt(Stmt* s) {
     if (t.IsVoid()) return;
     if (!t.IsScalar()) {
       if (t.IsNumeric() && t.Components() == 1) return;
-      diags_.Report(DiagId::ConditionNotScalar, e->loc, what);
+      // Point at the start of the condition, not at an operator or member inside it.
+      const Expr* first = e;
+      while ((first->kind == ExprKind::Member || first->kind == ExprKind::Index || first->kind == ExprKind::Binary ||
+              first->kind == ExprKind::Postfix || first->kind == ExprKind::Ternary || first->kind == ExprKind::Assign) &&
+             !first->args.empty())
+        first = first->args[0];
+      diags_.Report(DiagId::ConditionNotScalar, first->loc, what);
     }
   };
   switch (s->kind) {
@@ -455,7 +481,7 @@ void Checker::CheckStmt(Stmt* s) {
         if (current_->ret.IsVoid()) {
           if (!t.IsVoid()) diags_.Report(DiagId::CannotConvert, s->expr->loc, TypeName(t), "void", "implicitly ");
         } else if (!t.IsVoid()) {
-          RequireConvert(t, current_->ret, s->expr->loc,
+          RequireConvert(t, current_->ret, StartLoc(s->expr),
                          s->expr->kind == ExprKind::IntLit || s->expr->kind == ExprKind::FloatLit);
         }
       } else if (!current_->ret.IsVoid()) {
@@ -695,6 +721,10 @@ Type Checker::CheckIntrinsic(Expr* e, int id, const std::vector<Type>& a) {
       if (x.rows == 1 && y.cols == 1) return Type::Scalar(b);
       return Type::Matrix(b, x.rows, y.cols);
     }
+    case Intrinsic::Modf: case Intrinsic::Frexp:
+      if (!numeric(0) || !a[1].IsNumeric()) return no_match();
+      if (!CheckLValue(e->args[1], e->args[1]->loc)) return Error();
+      return floaty(a[0]);
     case Intrinsic::SinCos:
       if (!numeric(0)) return no_match();
       if (!CheckLValue(e->args[1], e->args[1]->loc) || !CheckLValue(e->args[2], e->args[2]->loc)) return Error();
@@ -709,6 +739,7 @@ Type Checker::CheckIntrinsic(Expr* e, int id, const std::vector<Type>& a) {
         if (!a[i].IsNumeric() || a[i].IsMatrix()) return no_match();
       int group = (id - int(Intrinsic::Tex1D)) / 5;  // 0 1D, 1 2D, 2 3D, 3 cube
       int variant = (id - int(Intrinsic::Tex1D)) % 5; // plain, bias, grad, lod, proj
+      if (variant == 0 && a.size() == 3) return no_match();  // tex2D(s, t) or tex2D(s, t, ddx, ddy)
       Base want = group == 0 ? Base::Sampler1D : group == 1 ? Base::Sampler2D : group == 2 ? Base::Sampler3D : Base::SamplerCube;
       if (a[0].base != Base::Sampler && a[0].base != want) return no_match();
       int need = (variant == 1 || variant == 3 || variant == 4) ? 4 : (group == 0 ? 1 : group == 1 ? 2 : 3);
@@ -767,7 +798,7 @@ Type Checker::CheckCall(Expr* e) {
     for (size_t i = 0; i < args.size(); ++i) {
       VarDecl* p = best->params[i];
       if (p->quals & (kQualOut | kQualInOut)) CheckLValue(e->args[i], e->args[i]->loc);
-      else RequireConvert(args[i], p->type, e->args[i]->loc,
+      else RequireConvert(args[i], p->type, StartLoc(e->args[i]),
                           e->args[i]->kind == ExprKind::IntLit || e->args[i]->kind == ExprKind::FloatLit);
     }
     e->callee = best;
@@ -786,7 +817,6 @@ Type Checker::CheckCall(Expr* e) {
     return Error();
   }
   e->intrinsic = id;
-  if (Intrinsic(id) == Intrinsic::Pow && e->args[0]->kind != ExprKind::IntLit && e->args[0]->kind != ExprKind::FloatLit) {}
   return CheckIntrinsic(e, id, args);
 }
 
@@ -862,6 +892,10 @@ Type Checker::CheckExpr(Expr* e) {
     case ExprKind::Cast: {
       Type from = CheckExpr(e->args[0]);
       if (from.IsVoid()) return e->type = Error();
+      if (ScalarCount64(e->type) > kMaxTypeScalars) {
+        diags_.Report(DiagId::Declaration, e->loc, "cast to a type that is too large");
+        return e->type = Error();
+      }
       bool trunc;
       int cost;
       if (!Convertible(from, e->type, true, &trunc, &cost)) {
@@ -925,7 +959,7 @@ Type Checker::CheckExpr(Expr* e) {
           return e->type = Error();
         }
       }
-      RequireConvert(r, l, e->args[1]->loc, e->args[1]->kind == ExprKind::IntLit || e->args[1]->kind == ExprKind::FloatLit);
+      RequireConvert(r, l, StartLoc(e->args[1]), e->args[1]->kind == ExprKind::IntLit || e->args[1]->kind == ExprKind::FloatLit);
       t = l;
       break;
     }

@@ -1,6 +1,8 @@
 // Type naming and sizes.
 #include "types.h"
 
+#include <algorithm>
+
 namespace lumaveil::hlsl {
 
 namespace {
@@ -41,7 +43,11 @@ std::string TypeName(const Type& t) {
   else if (t.shape == Shape::Matrix) s = std::string(BaseName(t.base)) + std::to_string(t.rows) + "x" + std::to_string(t.cols);
   else if (t.shape == Shape::Vector) s = std::string(BaseName(t.base)) + std::to_string(t.cols);
   else s = BaseName(t.base);
-  if (t.array) s += "[" + std::to_string(t.array) + "]";
+  if (t.array) {
+    s += '[';
+    s += std::to_string(t.array);
+    s += ']';
+  }
   return s;
 }
 
@@ -54,6 +60,20 @@ uint32_t ScalarCount(const Type& t) {
     case Shape::Struct:
       if (t.st)
         for (const auto& m : t.st->members) one += ScalarCount(m.type);
+      break;
+  }
+  return t.array ? one * t.array : one;
+}
+
+uint64_t ScalarCount64(const Type& t) {
+  uint64_t one = 0;
+  switch (t.shape) {
+    case Shape::Scalar: one = t.base == Base::Void ? 0 : 1; break;
+    case Shape::Vector: case Shape::Matrix: one = uint64_t(t.rows) * t.cols; break;
+    case Shape::Object: one = 0; break;
+    case Shape::Struct:
+      if (t.st)
+        for (const auto& m : t.st->members) one += std::min<uint64_t>(ScalarCount64(m.type), kMaxTypeScalars + 1);
       break;
   }
   return t.array ? one * t.array : one;

@@ -80,6 +80,9 @@ std::string TypeName(const Type& t);
 // Number of scalar slots of a numeric/struct/array type as laid out in a value
 // (D3DX layout: consecutive 4-byte scalars). Objects count 0.
 uint32_t ScalarCount(const Type& t);
+// The same without overflow, for rejecting types too large to lay out.
+uint64_t ScalarCount64(const Type& t);
+constexpr uint64_t kMaxTypeScalars = 1u << 16;  // far above any register file
 
 // Floating types are evaluated as float; int/uint/bool keep their semantics where the
 // language defines them (division, conversion).

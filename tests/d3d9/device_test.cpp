@@ -74,7 +74,8 @@ TEST_F(DeviceTest, LumaveilFailMakesResourceCreationFail) {
   fake::Get().fail = "CreateVertexBuffer";
   EXPECT_EQ(device_->CreateVertexBuffer(1152, 0, 0, D3DPOOL_MANAGED, &vb, nullptr), D3DERR_OUTOFVIDEOMEMORY);
   fake::Get().fail = "CreateTexture";
-  EXPECT_EQ(device_->CreateTexture(2, 2, 0, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &tex, nullptr), D3DERR_OUTOFVIDEOMEMORY);
+  EXPECT_EQ(device_->CreateTexture(2, 2, 0, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &tex, nullptr),
+            D3DERR_OUTOFVIDEOMEMORY);
   fake::Get().fail = "CreateVertexDeclaration";
   EXPECT_EQ(device_->CreateVertexDeclaration(elems, &decl), D3DERR_OUTOFVIDEOMEMORY);
   fake::Get().fail.clear();
@@ -171,14 +172,29 @@ TEST_F(DeviceTest, ResetNeedsDefaultPoolReleasedAndRestoresDefaults) {
 
 TEST_F(DeviceTest, DefaultStatesMatchTheDocumentedTable) {
   Create(16, 16);
-  struct { D3DRENDERSTATETYPE state; DWORD value; } render[] = {
-      {D3DRS_ZENABLE, D3DZB_TRUE}, {D3DRS_FILLMODE, D3DFILL_SOLID}, {D3DRS_SHADEMODE, D3DSHADE_GOURAUD},
-      {D3DRS_ZWRITEENABLE, TRUE}, {D3DRS_SRCBLEND, D3DBLEND_ONE}, {D3DRS_DESTBLEND, D3DBLEND_ZERO},
-      {D3DRS_CULLMODE, D3DCULL_CCW}, {D3DRS_ZFUNC, D3DCMP_LESSEQUAL}, {D3DRS_ALPHAFUNC, D3DCMP_ALWAYS},
-      {D3DRS_LIGHTING, TRUE}, {D3DRS_COLORVERTEX, TRUE}, {D3DRS_LOCALVIEWER, TRUE},
-      {D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR1}, {D3DRS_SPECULARMATERIALSOURCE, D3DMCS_COLOR2},
-      {D3DRS_MULTISAMPLEANTIALIAS, TRUE}, {D3DRS_MULTISAMPLEMASK, 0xFFFFFFFF}, {D3DRS_COLORWRITEENABLE, 0xF},
-      {D3DRS_BLENDOP, D3DBLENDOP_ADD}, {D3DRS_TEXTUREFACTOR, 0xFFFFFFFF}, {D3DRS_BLENDFACTOR, 0xFFFFFFFF}};
+  struct {
+    D3DRENDERSTATETYPE state;
+    DWORD value;
+  } render[] = {{D3DRS_ZENABLE, D3DZB_TRUE},
+                {D3DRS_FILLMODE, D3DFILL_SOLID},
+                {D3DRS_SHADEMODE, D3DSHADE_GOURAUD},
+                {D3DRS_ZWRITEENABLE, TRUE},
+                {D3DRS_SRCBLEND, D3DBLEND_ONE},
+                {D3DRS_DESTBLEND, D3DBLEND_ZERO},
+                {D3DRS_CULLMODE, D3DCULL_CCW},
+                {D3DRS_ZFUNC, D3DCMP_LESSEQUAL},
+                {D3DRS_ALPHAFUNC, D3DCMP_ALWAYS},
+                {D3DRS_LIGHTING, TRUE},
+                {D3DRS_COLORVERTEX, TRUE},
+                {D3DRS_LOCALVIEWER, TRUE},
+                {D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR1},
+                {D3DRS_SPECULARMATERIALSOURCE, D3DMCS_COLOR2},
+                {D3DRS_MULTISAMPLEANTIALIAS, TRUE},
+                {D3DRS_MULTISAMPLEMASK, 0xFFFFFFFF},
+                {D3DRS_COLORWRITEENABLE, 0xF},
+                {D3DRS_BLENDOP, D3DBLENDOP_ADD},
+                {D3DRS_TEXTUREFACTOR, 0xFFFFFFFF},
+                {D3DRS_BLENDFACTOR, 0xFFFFFFFF}};
   for (auto& r : render) {
     DWORD v = 12345;
     ASSERT_EQ(device_->GetRenderState(r.state, &v), D3D_OK);
@@ -263,16 +279,26 @@ TEST_F(DeviceTest, BrokenArgumentsAreInvalidCalls) {
   EXPECT_EQ(device_->SetLight(0, nullptr), D3DERR_INVALIDCALL);
   EXPECT_EQ(device_->GetRenderState(D3DRS_ZENABLE, nullptr), D3DERR_INVALIDCALL);
   EXPECT_EQ(device_->SetSamplerState(99, D3DSAMP_MAGFILTER, 1), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device_->SetRenderState(D3DRENDERSTATETYPE(0), 1), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device_->SetRenderState(D3DRENDERSTATETYPE(210), 1), D3DERR_INVALIDCALL);
+  const float plane[4] = {1, 0, 0, 0};
+  EXPECT_EQ(device_->SetClipPlane(0, plane), D3DERR_INVALIDCALL);  // MaxUserClipPlanes is 0
+  IDirect3DSurface9* target = nullptr;
+  EXPECT_EQ(device_->GetRenderTarget(1, &target), D3DERR_INVALIDCALL);  // one simultaneous target
+  EXPECT_EQ(target, nullptr);
   EXPECT_EQ(device_->SetTextureStageState(8, D3DTSS_COLOROP, 1), D3DERR_INVALIDCALL);
   EXPECT_EQ(device_->CreateVertexBuffer(0, 0, 0, D3DPOOL_MANAGED, nullptr, nullptr), D3DERR_INVALIDCALL);
   EXPECT_EQ(device_->Clear(1, nullptr, D3DCLEAR_TARGET, 0, 1, 0), D3DERR_INVALIDCALL);
   EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3DERR_INVALIDCALL);  // no declaration
   EXPECT_EQ(device_->SetVertexShaderConstantF(255, std::vector<float>(8).data(), 2), D3DERR_INVALIDCALL);
   D3DVERTEXELEMENT9 dup[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
-                             {0, 12, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0}, D3DDECL_END()};
+                             {0, 12, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
+                             D3DDECL_END()};
   IDirect3DVertexDeclaration9* decl = nullptr;
   EXPECT_EQ(device_->CreateVertexDeclaration(dup, &decl), D3DERR_INVALIDCALL);
-  const DWORD garbage[] = {0xFFFE0300, 0x7FFFFFFF, 0x12345678};
+  // An instruction of an unknown opcode (200) with 15 parameter words, then the end token.
+  DWORD garbage[18] = {0xFFFE0300, 0x0F0000C8};
+  garbage[17] = 0x0000FFFF;
   IDirect3DVertexShader9* vs = nullptr;
   EXPECT_EQ(device_->CreateVertexShader(garbage, &vs), D3DERR_INVALIDCALL);
   EXPECT_EQ(vs, nullptr);
@@ -280,15 +306,33 @@ TEST_F(DeviceTest, BrokenArgumentsAreInvalidCalls) {
   ASSERT_EQ(device_->CreateVertexBuffer(64, 0, 0, D3DPOOL_MANAGED, &vb, nullptr), D3D_OK);
   void* data = nullptr;
   EXPECT_EQ(vb->Lock(60, 8, &data, 0), D3DERR_INVALIDCALL);
+  // Buffer locks nest; each needs its own unlock.
   ASSERT_EQ(vb->Lock(0, 0, &data, 0), D3D_OK);
-  EXPECT_EQ(vb->Lock(0, 0, &data, 0), D3DERR_INVALIDCALL);
-  vb->Unlock();
-  // A draw reading past the end of its vertex buffer reads zeros instead of memory.
+  EXPECT_EQ(vb->Lock(0, 16, &data, 0), D3D_OK);
+  EXPECT_EQ(vb->Unlock(), D3D_OK);
+  EXPECT_EQ(vb->Unlock(), D3D_OK);
+  EXPECT_EQ(vb->Unlock(), D3DERR_INVALIDCALL);
+  // Draws needing vertices past the end of a vertex buffer are refused.
   device_->SetFVF(D3DFVF_XYZ);
   device_->SetStreamSource(0, vb, 0, 12);
-  EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 100), D3D_OK);
-  device_->SetStreamSource(0, nullptr, 0, 0);
-  vb->Release();
+  EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 100), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLELIST, 3, 1), D3DERR_INVALIDCALL);  // vertices 3..5 of 0..4
+  EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLELIST, 2, 1), D3D_OK);
+  // Indexed user-pointer draws may not index past MinVertexIndex + NumVertices, and the
+  // user-pointer calls leave stream 0 unset.
+  float verts[3][3] = {{0, 0, 0.5f}, {1, 0, 0.5f}, {0, 1, 0.5f}};
+  const uint16_t bad_indices[3] = {0, 1, 7};
+  EXPECT_EQ(device_->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 3, 1, bad_indices, D3DFMT_INDEX16, verts, 12),
+            D3DERR_INVALIDCALL);
+  const uint16_t good_indices[3] = {0, 1, 2};
+  EXPECT_EQ(device_->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 3, 1, good_indices, D3DFMT_INDEX16, verts, 12),
+            D3D_OK);
+  IDirect3DVertexBuffer9* bound = vb;
+  UINT offset = 1, stride = 1;
+  ASSERT_EQ(device_->GetStreamSource(0, &bound, &offset, &stride), D3D_OK);
+  EXPECT_EQ(bound, nullptr);
+  EXPECT_EQ(stride, 0u);
+  EXPECT_EQ(vb->Release(), 0u);
 }
 
 }  // namespace

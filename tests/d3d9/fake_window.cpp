@@ -41,3 +41,10 @@ int WINAPI GetSystemMetrics(int index) {
   if (index == SM_CYSCREEN) return 768;
   return 0;
 }
+
+HANDLE WINAPI GetCurrentProcess(void) { return reinterpret_cast<HANDLE>(intptr_t(-1)); }
+
+BOOL WINAPI GetProcessAffinityMask(HANDLE, PDWORD_PTR process_mask, PDWORD_PTR system_mask) {
+  *process_mask = *system_mask = fake::Get().affinity_mask;
+  return TRUE;
+}

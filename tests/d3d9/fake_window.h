@@ -18,7 +18,8 @@ struct State {
   lumaveil::win32::ClientState client{64, 48, true, false, true, false};
   std::vector<uint32_t> frame;  // last presented frame, tightly packed
   int frame_width = 0, frame_height = 0, frames = 0;
-  std::string fail;             // a call name that ShouldFail reports
+  std::string fail;              // a call name that ShouldFail reports
+  uint64_t affinity_mask = 0xF;  // GetProcessAffinityMask: four CPUs, so draws run in bands
 };
 
 State& Get();

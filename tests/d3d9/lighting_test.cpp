@@ -1,6 +1,6 @@
 // Fixed-function lighting at vertex level, checked against the documented equations
-// computed here independently. One large triangle per case with the same normal and
-// colour at every vertex; the centre pixel shows the lit diffuse colour (clamped, 8 bits).
+// computed here independently. One large triangle per case with the same normal at every
+// vertex; the pixel next to one vertex shows that vertex's lit colour (clamped, 8 bits).
 #include <algorithm>
 #include <cmath>
 
@@ -64,8 +64,7 @@ TEST_F(LightingTest, DiffuseAmbientEmissiveTable) {
     device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
     ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, tri, sizeof(LitVertex)), D3D_OK);
     Frame();
-    // Vertex (-1, -1, 0.5) lands on the top-left... use the vertex equation at each vertex:
-    // all three vertices differ in position, so evaluate at the one nearest pixel (0, 15).
+    // The equation at vertex (-1, -1, 0.5), which lands next to pixel (0, 15).
     float vx = -1, vy = -1, vz = 0.5f;
     float L[3], atten = 1, spot = 1;
     bool skip = false;
@@ -99,6 +98,50 @@ TEST_F(LightingTest, DiffuseAmbientEmissiveTable) {
     EXPECT_NEAR(((p >> 16) & 0xFF) / 255.0, expected[0], 0.03) << c.name;
     EXPECT_NEAR(((p >> 8) & 0xFF) / 255.0, expected[1], 0.03) << c.name;
     EXPECT_NEAR((p & 0xFF) / 255.0, expected[2], 0.03) << c.name;
+  }
+}
+
+TEST_F(LightingTest, SpecularWithLocalAndInfiniteViewer) {
+  Create(16, 16);
+  LitVertex tri[3] = {{-1, -1, 0.5f, 0, 0, -1}, {-1, 3, 0.5f, 0, 0, -1}, {3, -1, 0.5f, 0, 0, -1}};
+  D3DMATERIAL9 mat = {};
+  mat.Specular = {1.0f, 0.5f, 0.25f, 1.0f};
+  mat.Power = 4.0f;
+  device_->SetMaterial(&mat);
+  D3DLIGHT9 l = {};
+  l.Type = D3DLIGHT_DIRECTIONAL;
+  l.Specular = {1.0f, 1.0f, 1.0f, 1.0f};
+  l.Direction = {0.3f, 0.0f, 1.0f};
+  device_->SetLight(0, &l);
+  device_->LightEnable(0, TRUE);
+  device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  device_->SetRenderState(D3DRS_ZENABLE, FALSE);
+  device_->SetFVF(D3DFVF_XYZ | D3DFVF_NORMAL);
+  struct Case {
+    BOOL specular, local;
+  };
+  for (Case c : {Case{FALSE, TRUE}, Case{TRUE, TRUE}, Case{TRUE, FALSE}}) {
+    device_->SetRenderState(D3DRS_SPECULARENABLE, c.specular);
+    device_->SetRenderState(D3DRS_LOCALVIEWER, c.local);
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, tri, sizeof(LitVertex)), D3D_OK);
+    Frame();
+    float len = std::sqrt(0.09f + 1.0f);
+    float L[3] = {-0.3f / len, 0.0f, -1.0f / len};
+    float e[3] = {1, 1, -0.5f};  // towards the camera from vertex (-1, -1, 0.5)
+    if (!c.local) {
+      e[0] = 0;
+      e[1] = 0;
+      e[2] = 1;
+    }
+    float el = std::sqrt(e[0] * e[0] + e[1] * e[1] + e[2] * e[2]);
+    float h[3] = {e[0] / el + L[0], e[1] / el + L[1], e[2] / el + L[2]};
+    float hl = std::sqrt(h[0] * h[0] + h[1] * h[1] + h[2] * h[2]);
+    float ndh = -h[2] / hl;
+    float highlight = c.specular && ndh > 0 ? std::pow(ndh, 4.0f) : 0.0f;
+    uint32_t p = Pixel(0, 15);
+    EXPECT_NEAR(((p >> 16) & 0xFF) / 255.0, std::min(1.0f, highlight), 0.04) << c.specular << c.local;
+    EXPECT_NEAR(((p >> 8) & 0xFF) / 255.0, std::min(1.0f, highlight * 0.5f), 0.04) << c.specular << c.local;
   }
 }
 

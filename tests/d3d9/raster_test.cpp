@@ -36,12 +36,43 @@ TEST_F(RasterTest, FillRuleSampleTrianglesAndSharedDiagonal) {
   device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
   device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
   device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
-  DrawTl({V(0, 0, 0xFF404040), V(5, 0, 0xFF404040), V(5, 5, 0xFF404040), V(0, 5, 0xFF404040),
-          V(0, 0, 0xFF404040), V(5, 5, 0xFF404040)});
+  DrawTl({V(0, 0, 0xFF404040), V(5, 0, 0xFF404040), V(5, 5, 0xFF404040), V(0, 5, 0xFF404040), V(0, 0, 0xFF404040),
+          V(5, 5, 0xFF404040)});
   Frame();
   for (int y = 0; y < 8; ++y)
-    for (int x = 0; x < 8; ++x)
-      EXPECT_EQ(Pixel(x, y), (x < 5 && y < 5) ? 0xFF404040u : 0xFF000000u) << x << "," << y;
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(Pixel(x, y), (x < 5 && y < 5) ? 0xFF404040u : 0xFF000000u) << x << "," << y;
+}
+
+TEST_F(RasterTest, StripsFansAndThirtyTwoBitIndicesKeepTheirWinding) {
+  Begin(8, 8);  // default culling: a topology that flipped a winding would lose a triangle
+  device_->SetFVF(kTlFvf);
+  TlVertex strip[4] = {V(0, 0), V(4, 0), V(0, 4), V(4, 4)};
+  ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, strip, sizeof(TlVertex)), D3D_OK);
+  EXPECT_EQ(Count(0xFFFFFFFF), 16);
+  device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+  TlVertex fan[4] = {V(0, 0), V(4, 0), V(4, 4), V(0, 4)};
+  ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, fan, sizeof(TlVertex)), D3D_OK);
+  EXPECT_EQ(Count(0xFFFFFFFF), 16);
+  device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+  const uint32_t indices[6] = {0, 1, 2, 0, 2, 3};
+  ASSERT_EQ(
+      device_->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 4, 2, indices, D3DFMT_INDEX32, fan, sizeof(TlVertex)),
+      D3D_OK);
+  EXPECT_EQ(Count(0xFFFFFFFF), 16);
+  EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_LINELIST, 1, fan, sizeof(TlVertex)), D3DERR_NOTAVAILABLE);
+}
+
+TEST_F(RasterTest, PointsCoverThePixelTheirSquareHoldsTheCentreOf) {
+  Begin(8, 8);
+  // One-pixel squares around each point; a centre on the square's left or top edge counts.
+  TlVertex pts[3] = {V(2, 3), V(5.5f, 1), V(6.25f, 6.5f)};
+  device_->SetFVF(kTlFvf);
+  ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_POINTLIST, 3, pts, sizeof(TlVertex)), D3D_OK);
+  Frame();
+  EXPECT_EQ(Count(0xFFFFFFFF), 3);
+  EXPECT_EQ(Pixel(2, 3), 0xFFFFFFFFu);
+  EXPECT_EQ(Pixel(5, 1), 0xFFFFFFFFu);
+  EXPECT_EQ(Pixel(6, 6), 0xFFFFFFFFu);
 }
 
 TEST_F(RasterTest, DefaultCullingDropsCounterClockwise) {
@@ -53,10 +84,14 @@ TEST_F(RasterTest, DefaultCullingDropsCounterClockwise) {
 }
 
 TEST_F(RasterTest, DepthDefaultsLessEqualAndEveryCompareFunction) {
-  struct Case { D3DCMPFUNC func; bool nearer_wins; bool equal_passes; };
-  const Case cases[] = {{D3DCMP_LESSEQUAL, true, true}, {D3DCMP_LESS, true, false}, {D3DCMP_GREATER, false, false},
+  struct Case {
+    D3DCMPFUNC func;
+    bool nearer_wins;
+    bool equal_passes;
+  };
+  const Case cases[] = {{D3DCMP_LESSEQUAL, true, true},     {D3DCMP_LESS, true, false},  {D3DCMP_GREATER, false, false},
                         {D3DCMP_GREATEREQUAL, false, true}, {D3DCMP_EQUAL, false, true}, {D3DCMP_NOTEQUAL, true, false},
-                        {D3DCMP_ALWAYS, true, true}, {D3DCMP_NEVER, false, false}};
+                        {D3DCMP_ALWAYS, true, true},        {D3DCMP_NEVER, false, false}};
   Begin(4, 4);
   const float quad[6][2] = {{-1, -1}, {5, -1}, {5, 5}, {-1, -1}, {5, 5}, {-1, 5}};
   auto draw = [&](D3DCOLOR c, float z) {
@@ -81,16 +116,28 @@ TEST_F(RasterTest, DepthDefaultsLessEqualAndEveryCompareFunction) {
 TEST_F(RasterTest, NearPlaneCrossingTriangleIsClippedNotDropped) {
   Begin(8, 8);
   // A pre-transformed triangle whose z runs from -1 to 1: only the z >= 0 part is drawn.
-  DrawTl({V(0, 0, 0xFFFFFFFF, -1.0f), V(8, 0, 0xFFFFFFFF, -1.0f), V(0, 8, 0xFFFFFFFF, 1.0f),
-          V(8, 0, 0xFFFFFFFF, -1.0f), V(8, 8, 0xFFFFFFFF, 1.0f), V(0, 8, 0xFFFFFFFF, 1.0f)});
+  DrawTl({V(0, 0, 0xFFFFFFFF, -1.0f), V(8, 0, 0xFFFFFFFF, -1.0f), V(0, 8, 0xFFFFFFFF, 1.0f), V(8, 0, 0xFFFFFFFF, -1.0f),
+          V(8, 8, 0xFFFFFFFF, 1.0f), V(0, 8, 0xFFFFFFFF, 1.0f)});
   Frame();
-  EXPECT_EQ(Pixel(2, 1), 0xFF000000u);   // z < 0: clipped away
-  EXPECT_EQ(Pixel(2, 6), 0xFFFFFFFFu);   // z > 0: drawn
+  EXPECT_EQ(Pixel(2, 1), 0xFF000000u);  // z < 0: clipped away
+  EXPECT_EQ(Pixel(2, 6), 0xFFFFFFFFu);  // z > 0: drawn
+}
+
+TEST_F(RasterTest, HugeAndNonFiniteCoordinatesNeitherCrashNorSpill) {
+  Begin(8, 8);
+  device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  const float nan = std::nanf(""), inf = INFINITY;
+  // A huge triangle is cut at the guard band and still covers the target.
+  DrawTl({V(-1e30f, -1e30f), V(1e30f, -1e30f), V(0, 1e30f)});
+  EXPECT_EQ(Count(0xFFFFFFFF), 64);
+  device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+  DrawTl({V(nan, 0), V(4, 0), V(4, 4), V(0, 0), V(inf, 0), V(4, 4), V(0, 0, 0xFFFFFFFF, nan), V(4, 0), V(4, 4)});
+  EXPECT_EQ(Count(0xFFFFFFFF), 0);
 }
 
 TEST_F(RasterTest, MultisampledEdgeResolvesToCoverageFraction) {
-  for (auto [ms, samples] : {std::pair{D3DMULTISAMPLE_2_SAMPLES, 2}, {D3DMULTISAMPLE_4_SAMPLES, 4},
-                             {D3DMULTISAMPLE_8_SAMPLES, 8}}) {
+  for (auto [ms, samples] :
+       {std::pair{D3DMULTISAMPLE_2_SAMPLES, 2}, {D3DMULTISAMPLE_4_SAMPLES, 4}, {D3DMULTISAMPLE_8_SAMPLES, 8}}) {
     Begin(8, 8, ms);
     // A vertical edge through the pixel centres of column 3: left half of column 3 covered.
     DrawTl({V(-1, -1), V(3, -1), V(3, 9), V(-1, -1), V(3, 9), V(-1, 9)});
@@ -136,12 +183,15 @@ TEST_F(RasterTest, TexturePointSamplingAndMipSelection) {
   device_->SetFVF(D3DFVF_XYZRHW | D3DFVF_TEX1);
   device_->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_POINT);
   // The 8x8 texture on a 4x4 quad: one level down (2 texels per pixel).
-  struct Case { float size; uint32_t expected; };
+  struct Case {
+    float size;
+    uint32_t expected;
+  };
   for (Case c : {Case{8, level_colors[0]}, Case{4, level_colors[1]}, Case{2, level_colors[2]}}) {
     device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
     float s = c.size - 0.5f;
     TexVertex q[6] = {{-0.5f, -0.5f, 0.5f, 1, 0, 0}, {s, -0.5f, 0.5f, 1, 1, 0}, {s, s, 0.5f, 1, 1, 1},
-                      {-0.5f, -0.5f, 0.5f, 1, 0, 0}, {s, s, 0.5f, 1, 1, 1}, {-0.5f, s, 0.5f, 1, 0, 1}};
+                      {-0.5f, -0.5f, 0.5f, 1, 0, 0}, {s, s, 0.5f, 1, 1, 1},     {-0.5f, s, 0.5f, 1, 0, 1}};
     ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, q, sizeof(TexVertex)), D3D_OK);
     Frame();
     EXPECT_EQ(Pixel(0, 0), c.expected) << "quad size " << c.size;
@@ -161,6 +211,41 @@ TEST_F(RasterTest, AlphaBlendSrcAlphaInvSrcAlpha) {
   uint32_t p = Pixel(3, 0);
   EXPECT_NEAR(double((p >> 16) & 0xFF), 128.5, 1.0);
   EXPECT_NEAR(double(p & 0xFF), 126.5, 1.0);
+}
+
+}  // namespace
+
+namespace {
+
+// The same scene drawn by a one-thread and a four-thread device gives the same pixels.
+class BandTest : public DeviceFixture {};
+
+TEST_F(BandTest, WorkerBandsMatchOneThread) {
+  std::vector<uint32_t> frames[2];
+  for (int run = 0; run < 2; ++run) {
+    fake::Get().affinity_mask = run == 0 ? 0x1 : 0xF;
+    Create(64, 72, D3DMULTISAMPLE_4_SAMPLES);
+    device_->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF102030, 1.0f, 0);
+    std::vector<TlVertex> v;
+    for (int i = 0; i < 12; ++i) {
+      float a = float(i) * 0.5f;
+      D3DCOLOR c = D3DCOLOR_XRGB(20 * i, 255 - 20 * i, 128);
+      v.push_back({32.0f + 40.0f * std::cos(a), 36.0f + 40.0f * std::sin(a), 0.1f + 0.07f * float(i), 1.0f, c});
+      v.push_back(
+          {32.0f + 30.0f * std::cos(a + 2.0f), 36.0f + 45.0f * std::sin(a + 2.0f), 0.9f - 0.07f * float(i), 1.0f, c});
+      v.push_back({32.0f + 10.0f * std::cos(a + 4.0f), 36.0f + 15.0f * std::sin(a + 4.0f), 0.5f, 1.0f, c});
+    }
+    DrawTl(v);
+    frames[run] = Frame();
+    EXPECT_EQ(device_->Release(), 0u);
+    device_ = nullptr;
+    d3d_->Release();
+    d3d_ = nullptr;
+  }
+  ASSERT_EQ(frames[0].size(), frames[1].size());
+  EXPECT_TRUE(frames[0] == frames[1]);
 }
 
 }  // namespace

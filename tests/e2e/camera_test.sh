@@ -28,32 +28,33 @@ case "$1" in
   orbit)
     before="$(frame_hash)"
     drag 3 683 450 783 480
-    after="$(frame_hash)"
-    [ "$before" != "$after" ] || fail "a right drag did not turn the cube"
+    wait_frame_change "$before" || fail "a right drag did not turn the cube"
     ;;
   track)
+    settled_fraction "${AREA[@]}" >/dev/null
     before="$(cube_centre_x 341 312 683 264)"
     drag 1 683 450 783 450
+    settled_fraction "${AREA[@]}" >/dev/null
     after="$(cube_centre_x 341 312 683 264)"
     echo "cube centre column: $before -> $after"
     [ "$after" -gt $((before + 40)) ] || fail "a left drag to the right did not move the cube right"
     ;;
   dolly)
-    start="$(cube_fraction "${AREA[@]}")"
+    start="$(settled_fraction "${AREA[@]}")"
     drag 2 683 500 683 380            # up: nearer
-    nearer="$(cube_fraction "${AREA[@]}")"
+    nearer="$(settled_fraction "${AREA[@]}")"
     greater "$nearer" "$start" || fail "a middle drag up did not bring the cube nearer ($start -> $nearer)"
     drag 2 683 500 683 200            # far beyond the near clamp at -2.5
-    clamped="$(cube_fraction "${AREA[@]}")"
+    clamped="$(settled_fraction "${AREA[@]}")"
     drag 2 683 500 683 450            # further up: stays at the clamp
-    still="$(cube_fraction "${AREA[@]}")"
+    still="$(settled_fraction "${AREA[@]}")"
     [ "$clamped" = "$still" ] || fail "the near clamp did not hold ($clamped -> $still)"
     xdotool click --repeat 30 5       # wheel towards the user: farther, down to the far clamp
     sleep 0.5
-    far="$(cube_fraction "${AREA[@]}")"
+    far="$(settled_fraction "${AREA[@]}")"
     xdotool click --repeat 5 5
     sleep 0.5
-    farther="$(cube_fraction "${AREA[@]}")"
+    farther="$(settled_fraction "${AREA[@]}")"
     greater "$start" "$far" || fail "the wheel did not move the camera away ($start -> $far)"
     [ "$far" = "$farther" ] || fail "the far clamp did not hold ($far -> $farther)"
     ;;
@@ -63,9 +64,7 @@ case "$1" in
     xdotool mousemove 683 450 mousedown 3 mousemove 900 450 mousemove 1200 450 mousemove 1300 600
     sleep 0.3
     xdotool mouseup 3
-    sleep 0.5
-    after="$(frame_hash)"
-    [ "$before" != "$after" ] || fail "the drag stopped when the pointer left the window"
+    wait_frame_change "$before" || fail "the drag stopped when the pointer left the window"
     ;;
   fullscreen)
     xdotool key alt+Return
@@ -112,6 +111,7 @@ case "$1" in
     fail "unknown case $1"
     ;;
 esac
-xdotool key --window "$WID" Escape
+kill -0 "$DEMO_PID" 2>/dev/null || { wait_exit 0; fail "the demo ended on its own"; }
+xdotool windowactivate --sync "$WID" key Escape
 wait_exit 0
 echo "PASS: $1"

@@ -18,6 +18,7 @@ trap e2e_cleanup EXIT
 
 fail() {
   echo "FAIL: $*" >&2
+  [ -s "$E2E_TMP/demo.stderr" ] && { echo "demo's standard error:" >&2; cat "$E2E_TMP/demo.stderr" >&2; }
   exit 1
 }
 
@@ -43,7 +44,7 @@ start_screen() {
 
 # start_demo: runs the demo from content/ (killed after 60 s at the latest); sets DEMO_PID.
 start_demo() {
-  (cd "$LUMAVEIL_SOURCE/content" && exec timeout -s KILL 60 "$LUMAVEIL_BUILD/lumaveil") &
+  (cd "$LUMAVEIL_SOURCE/content" && exec timeout -s KILL 60 "$LUMAVEIL_BUILD/lumaveil" 2>"$E2E_TMP/demo.stderr") &
   DEMO_PID=$!
   E2E_PIDS+=($DEMO_PID)
 }
@@ -112,3 +113,29 @@ frame_hash() {
 
 # greater A B: A > B for decimal numbers.
 greater() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
+
+# settled_fraction X Y W H: cube_fraction once two readings 0.3 s apart agree (the frames
+# have caught up with the input).
+settled_fraction() {
+  local previous current tries=0
+  previous="$(cube_fraction "$@")"
+  while :; do
+    sleep 0.3
+    current="$(cube_fraction "$@")"
+    [ "$current" = "$previous" ] && break
+    previous="$current"
+    tries=$((tries + 1))
+    [ $tries -gt 30 ] && fail "the picture does not settle"
+  done
+  echo "$current"
+}
+
+# wait_frame_change HASH: waits up to 10 s for the screen to differ from frame_hash HASH.
+wait_frame_change() {
+  local tries=0
+  until [ "$(frame_hash)" != "$1" ]; do
+    tries=$((tries + 1))
+    [ $tries -gt 50 ] && return 1
+    sleep 0.2
+  done
+}

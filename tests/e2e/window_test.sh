@@ -15,7 +15,7 @@ case "$1" in
     grep -q 'Width: 683$' <<<"$info" || fail "client width"
     grep -q 'Height: 384$' <<<"$info" || fail "client height"
     xprop -id "$WID" WM_CLASS | grep -q '"D3D9WindowClass"' || fail "class"
-    xdotool key --window "$WID" Escape
+    xdotool windowactivate --sync "$WID" key Escape
     wait_exit 0
     ;;
   background)
@@ -24,7 +24,7 @@ case "$1" in
     wait_window
     # The bottom-right corner of the client area: neither the cube nor the overlay.
     wait_pixel 1019 571 100,149,237
-    xdotool key --window "$WID" Escape
+    xdotool windowactivate --sync "$WID" key Escape
     wait_exit 0
     ;;
   escape)

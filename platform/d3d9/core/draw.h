@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "sample.h"
+#include "tiles.h"
 
 namespace lumaveil::shader {
 class Program;
@@ -27,26 +28,44 @@ constexpr int kAttrTex0 = 2;
 constexpr int kMaxAttributes = 16;
 
 struct Vertex {
-  float pos[4];                     // clip space
+  float pos[4];  // clip space
   float attr[kMaxAttributes][4];
 };
 
 struct ColorTarget {
-  uint32_t* words = nullptr;        // one 0xAARRGGBB per sample, samples of a pixel adjacent
+  uint32_t* words = nullptr;  // one 0xAARRGGBB per sample, samples of a pixel adjacent
   uint32_t width = 0, height = 0, samples = 1;
   bool force_alpha = false;         // X8R8G8B8: the alpha byte is written as 0xFF
+  PendingClear* pending = nullptr;  // tiles of a fast clear not yet written, or null
 };
 
+// Depth words hold the quantised depth in their low `bits` bits and, for D24S8, the
+// stencil value in bits 24..31.
 struct DepthTarget {
-  uint32_t* words = nullptr;        // null: no depth buffer
+  uint32_t* words = nullptr;  // null: no depth buffer
   uint32_t width = 0, height = 0, samples = 1;
-  uint32_t bits = 24;               // 16 or 24
+  uint32_t bits = 24;  // 16 or 24
+  bool has_stencil = false;
+  PendingClear* pending = nullptr;
 };
 
 enum class Cull : uint8_t { None, Clockwise, CounterClockwise };
 
 // D3DCMPFUNC values.
 enum class CompareFunc : uint8_t { Never = 1, Less, Equal, LessEqual, Greater, NotEqual, GreaterEqual, Always };
+
+// D3DSTENCILOP values: KEEP 1, ZERO, REPLACE, INCRSAT, DECRSAT, INVERT, INCR, DECR 8.
+struct StencilFace {
+  CompareFunc func = CompareFunc::Always;
+  uint8_t fail = 1, depth_fail = 1, pass = 1;
+};
+
+struct StencilState {
+  bool enable = false;
+  uint8_t ref = 0, mask = 0xFF, write_mask = 0xFF;
+  StencilFace front;  // clockwise on screen
+  StencilFace back;   // counter-clockwise: the CCW_* states in two-sided mode, else = front
+};
 
 struct BlendState {
   bool enable = false;
@@ -57,43 +76,44 @@ struct BlendState {
 
 // One fixed-function texture stage.
 struct Stage {
-  uint8_t color_op = 1, alpha_op = 1;      // D3DTEXTUREOP
-  uint8_t color_arg[3] = {1, 2, 1};        // D3DTA: [0] = ARG0, [1] = ARG1, [2] = ARG2
+  uint8_t color_op = 1, alpha_op = 1;  // D3DTEXTUREOP
+  uint8_t color_arg[3] = {1, 2, 1};    // D3DTA: [0] = ARG0, [1] = ARG1, [2] = ARG2
   uint8_t alpha_arg[3] = {1, 2, 1};
-  bool result_temp = false;                // RESULTARG = TEMP
-  uint8_t coord = 0;                       // texture-coordinate set (TEXCOORDINDEX)
-  const TextureView* texture = nullptr;    // null: reads as opaque white
+  bool result_temp = false;              // RESULTARG = TEMP
+  uint8_t coord = 0;                     // texture-coordinate set (TEXCOORDINDEX)
+  const TextureView* texture = nullptr;  // null: reads as opaque white
   SamplerParams sampler;
-  float constant[4] = {0, 0, 0, 0};        // D3DTSS_CONSTANT
+  float constant[4] = {0, 0, 0, 0};  // D3DTSS_CONSTANT
 };
 
 struct PixelShaderBinding {
   const shader::Program* program = nullptr;  // null: the texture stages run
-  shader::Executor* executor = nullptr;       // bound to program, constants and sampler
-  int input_attr[16] = {};                    // program input k reads attribute input_attr[k];
-                                              // -1 = vPos, -2 = vFace, -3 = zero
-  int color_output = -1;                      // program output slot of oC0
-  int depth_output = -1;                      // program output slot of oDepth, -1 if none
+  shader::Executor* executor = nullptr;      // bound to program, constants and sampler
+  int input_attr[16] = {};                   // program input k reads attribute input_attr[k];
+                                             // -1 = vPos, -2 = vFace, -3 = zero
+  int color_output = -1;                     // program output slot of oC0
+  int depth_output = -1;                     // program output slot of oDepth, -1 if none
 };
 
 struct RasterState {
   // Clip space -> screen: screen = (x / w) * scale + offset, per axis (z: depth range).
   float scale[3] = {1, 1, 1}, offset[3] = {0, 0, 0};
-  int32_t clip_rect[4] = {0, 0, 0, 0};     // left, top, right, bottom (exclusive): viewport ∩ scissor ∩ target
+  int32_t clip_rect[4] = {0, 0, 0, 0};  // left, top, right, bottom (exclusive): viewport ∩ scissor ∩ target
   Cull cull = Cull::CounterClockwise;
   bool flat = false;
   bool depth_test = false, depth_write = false;
   CompareFunc depth_func = CompareFunc::LessEqual;
+  StencilState stencil;  // only with a depth target that has stencil
   bool alpha_test = false;
   CompareFunc alpha_func = CompareFunc::Always;
-  uint32_t alpha_ref = 0;                  // 0..255
+  uint32_t alpha_ref = 0;  // 0..255
   BlendState blend;
-  uint32_t write_mask = 0xFFFFFFFFu;       // bits of the 0xAARRGGBB word that may change
-  bool per_sample_coverage = true;         // MULTISAMPLEANTIALIAS on a multisampled target
+  uint32_t write_mask = 0xFFFFFFFFu;  // bits of the 0xAARRGGBB word that may change
+  bool per_sample_coverage = true;    // MULTISAMPLEANTIALIAS on a multisampled target
   uint32_t sample_mask = 0xFFFFFFFFu;
-  uint32_t attr_mask = 0;                  // attributes to interpolate
+  uint32_t attr_mask = 0;  // attributes to interpolate
   // Fixed-function pixel stage.
-  int stage_count = 0;                     // stages before the first COLOROP DISABLE
+  int stage_count = 0;  // stages before the first COLOROP DISABLE
   Stage stages[8];
   float tfactor[4] = {1, 1, 1, 1};
   bool add_specular = false;
@@ -106,8 +126,15 @@ RasterScratch* CreateRasterScratch();
 void DestroyRasterScratch(RasterScratch* scratch);
 
 // Clips, sets up and rasterises the triangles (3 indices each into `vertices`).
-void DrawTriangles(const RasterState& state, const ColorTarget& color, const DepthTarget& depth,
-                   const Vertex* vertices, const uint32_t* indices, uint32_t triangle_count,
-                   RasterScratch* scratch);
+void DrawTriangles(const RasterState& state, const ColorTarget& color, const DepthTarget& depth, const Vertex* vertices,
+                   const uint32_t* indices, uint32_t triangle_count, RasterScratch* scratch);
+
+class WorkerPool;
+
+// The same, split into horizontal bands of whole tiles run on the pool's workers; worker w
+// uses scratch[w] and, with a pixel shader, executors[w] (bound like state.shader.executor).
+void DrawTrianglesBanded(const RasterState& state, const ColorTarget& color, const DepthTarget& depth,
+                         const Vertex* vertices, const uint32_t* indices, uint32_t triangle_count, WorkerPool* pool,
+                         RasterScratch* const* scratch, shader::Executor* const* executors);
 
 }  // namespace lumaveil::d3d9::core

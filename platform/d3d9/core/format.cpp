@@ -10,19 +10,42 @@ namespace lumaveil::d3d9 {
 
 FormatInfo GetFormatInfo(D3DFORMAT format) {
   switch (format) {
-    case D3DFMT_A8R8G8B8: case D3DFMT_A8B8G8R8: return {FormatKind::Color, 4, 0, true};
-    case D3DFMT_X8R8G8B8: case D3DFMT_X8B8G8R8: return {FormatKind::Color, 4, 0, false};
-    case D3DFMT_R5G6B5: case D3DFMT_X1R5G5B5: return {FormatKind::Color, 2, 0, false};
-    case D3DFMT_A1R5G5B5: case D3DFMT_A4R4G4B4: case D3DFMT_A8L8: return {FormatKind::Color, 2, 0, true};
-    case D3DFMT_L8: return {FormatKind::Color, 1, 0, false};
-    case D3DFMT_A8: return {FormatKind::Color, 1, 0, true};
-    case D3DFMT_DXT1: return {FormatKind::Block, 8, 0, true};
-    case D3DFMT_DXT2: case D3DFMT_DXT3: case D3DFMT_DXT4: case D3DFMT_DXT5: return {FormatKind::Block, 16, 0, true};
-    case D3DFMT_D24S8: case D3DFMT_D24X8: return {FormatKind::Depth, 4, 24, false};
-    case D3DFMT_D16: case D3DFMT_D16_LOCKABLE: return {FormatKind::Depth, 2, 16, false};
-    case D3DFMT_INDEX16: return {FormatKind::Index, 2, 0, false};
-    case D3DFMT_INDEX32: return {FormatKind::Index, 4, 0, false};
-    default: return {};
+    case D3DFMT_A8R8G8B8:
+    case D3DFMT_A8B8G8R8:
+      return {FormatKind::Color, 4, 0, true};
+    case D3DFMT_X8R8G8B8:
+    case D3DFMT_X8B8G8R8:
+      return {FormatKind::Color, 4, 0, false};
+    case D3DFMT_R5G6B5:
+    case D3DFMT_X1R5G5B5:
+      return {FormatKind::Color, 2, 0, false};
+    case D3DFMT_A1R5G5B5:
+    case D3DFMT_A4R4G4B4:
+    case D3DFMT_A8L8:
+      return {FormatKind::Color, 2, 0, true};
+    case D3DFMT_L8:
+      return {FormatKind::Color, 1, 0, false};
+    case D3DFMT_A8:
+      return {FormatKind::Color, 1, 0, true};
+    case D3DFMT_DXT1:
+      return {FormatKind::Block, 8, 0, true};
+    case D3DFMT_DXT2:
+    case D3DFMT_DXT3:
+    case D3DFMT_DXT4:
+    case D3DFMT_DXT5:
+      return {FormatKind::Block, 16, 0, true};
+    case D3DFMT_D24S8:
+    case D3DFMT_D24X8:
+      return {FormatKind::Depth, 4, 24, false};
+    case D3DFMT_D16:
+    case D3DFMT_D16_LOCKABLE:
+      return {FormatKind::Depth, 2, 16, false};
+    case D3DFMT_INDEX16:
+      return {FormatKind::Index, 2, 0, false};
+    case D3DFMT_INDEX32:
+      return {FormatKind::Index, 4, 0, false};
+    default:
+      return {};
   }
 }
 
@@ -53,22 +76,53 @@ constexpr uint32_t Expand6(uint32_t v) { return (v << 2) | (v >> 4); }
 constexpr uint32_t Expand4(uint32_t v) { return v * 17; }
 
 uint16_t Load16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t Load32(const uint8_t* p) { uint32_t v; std::memcpy(&v, p, 4); return v; }
+uint32_t Load32(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
 
 uint32_t DecodeTexel(D3DFORMAT format, const uint8_t* p) {
   switch (format) {
-    case D3DFMT_A8R8G8B8: return Load32(p);
-    case D3DFMT_X8R8G8B8: return Load32(p) | 0xFF000000u;
-    case D3DFMT_A8B8G8R8: { uint32_t v = Load32(p); return (v & 0xFF00FF00u) | ((v >> 16) & 0xFF) | ((v & 0xFF) << 16); }
-    case D3DFMT_X8B8G8R8: { uint32_t v = Load32(p); return 0xFF000000u | (v & 0x0000FF00u) | ((v >> 16) & 0xFF) | ((v & 0xFF) << 16); }
-    case D3DFMT_R5G6B5: { uint32_t v = Load16(p); return Argb(255, Expand5(v >> 11), Expand6((v >> 5) & 63), Expand5(v & 31)); }
-    case D3DFMT_X1R5G5B5: { uint32_t v = Load16(p); return Argb(255, Expand5((v >> 10) & 31), Expand5((v >> 5) & 31), Expand5(v & 31)); }
-    case D3DFMT_A1R5G5B5: { uint32_t v = Load16(p); return Argb((v & 0x8000) ? 255 : 0, Expand5((v >> 10) & 31), Expand5((v >> 5) & 31), Expand5(v & 31)); }
-    case D3DFMT_A4R4G4B4: { uint32_t v = Load16(p); return Argb(Expand4(v >> 12), Expand4((v >> 8) & 15), Expand4((v >> 4) & 15), Expand4(v & 15)); }
-    case D3DFMT_A8L8: { uint32_t v = Load16(p); uint32_t l = v & 0xFF; return Argb(v >> 8, l, l, l); }
-    case D3DFMT_L8: return Argb(255, p[0], p[0], p[0]);
-    case D3DFMT_A8: return Argb(p[0], 0, 0, 0);
-    default: return 0;
+    case D3DFMT_A8R8G8B8:
+      return Load32(p);
+    case D3DFMT_X8R8G8B8:
+      return Load32(p) | 0xFF000000u;
+    case D3DFMT_A8B8G8R8: {
+      uint32_t v = Load32(p);
+      return (v & 0xFF00FF00u) | ((v >> 16) & 0xFF) | ((v & 0xFF) << 16);
+    }
+    case D3DFMT_X8B8G8R8: {
+      uint32_t v = Load32(p);
+      return 0xFF000000u | (v & 0x0000FF00u) | ((v >> 16) & 0xFF) | ((v & 0xFF) << 16);
+    }
+    case D3DFMT_R5G6B5: {
+      uint32_t v = Load16(p);
+      return Argb(255, Expand5(v >> 11), Expand6((v >> 5) & 63), Expand5(v & 31));
+    }
+    case D3DFMT_X1R5G5B5: {
+      uint32_t v = Load16(p);
+      return Argb(255, Expand5((v >> 10) & 31), Expand5((v >> 5) & 31), Expand5(v & 31));
+    }
+    case D3DFMT_A1R5G5B5: {
+      uint32_t v = Load16(p);
+      return Argb((v & 0x8000) ? 255 : 0, Expand5((v >> 10) & 31), Expand5((v >> 5) & 31), Expand5(v & 31));
+    }
+    case D3DFMT_A4R4G4B4: {
+      uint32_t v = Load16(p);
+      return Argb(Expand4(v >> 12), Expand4((v >> 8) & 15), Expand4((v >> 4) & 15), Expand4(v & 15));
+    }
+    case D3DFMT_A8L8: {
+      uint32_t v = Load16(p);
+      uint32_t l = v & 0xFF;
+      return Argb(v >> 8, l, l, l);
+    }
+    case D3DFMT_L8:
+      return Argb(255, p[0], p[0], p[0]);
+    case D3DFMT_A8:
+      return Argb(p[0], 0, 0, 0);
+    default:
+      return 0;
   }
 }
 
@@ -159,10 +213,12 @@ void DecodeToArgb(D3DFORMAT format, const uint8_t* src, uint32_t pitch, uint32_t
 
 bool EncodeFromArgb(D3DFORMAT format, const uint32_t* src, uint32_t width, uint8_t* dst) {
   switch (format) {
-    case D3DFMT_A8R8G8B8: case D3DFMT_X8R8G8B8:
+    case D3DFMT_A8R8G8B8:
+    case D3DFMT_X8R8G8B8:
       std::memcpy(dst, src, size_t(width) * 4);
       return true;
-    case D3DFMT_A8B8G8R8: case D3DFMT_X8B8G8R8:
+    case D3DFMT_A8B8G8R8:
+    case D3DFMT_X8B8G8R8:
       for (uint32_t x = 0; x < width; ++x) {
         uint32_t v = src[x];
         v = (v & 0xFF00FF00u) | ((v >> 16) & 0xFF) | ((v & 0xFF) << 16);

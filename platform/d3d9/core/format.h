@@ -12,10 +12,10 @@ namespace lumaveil::d3d9 {
 
 enum class FormatKind : uint8_t {
   Unsupported,
-  Color,         // sampleable and, for 32-bit ARGB ones, renderable
-  Block,         // DXT1..5
-  Depth,         // depth/stencil: not lockable (except the *_LOCKABLE ones), not sampled
-  Index,         // INDEX16 / INDEX32
+  Color,  // sampleable and, for 32-bit ARGB ones, renderable
+  Block,  // DXT1..5
+  Depth,  // depth/stencil: not lockable (except the *_LOCKABLE ones), not sampled
+  Index,  // INDEX16 / INDEX32
 };
 
 struct FormatInfo {
@@ -41,8 +41,7 @@ uint32_t RowCount(D3DFORMAT format, uint32_t height);
 
 // Decodes a whole surface of `format` into 0xAARRGGBB texels (alpha 0xFF for formats
 // without alpha; L8 -> grey; A8 -> black with alpha). `out` has width*height texels.
-void DecodeToArgb(D3DFORMAT format, const uint8_t* src, uint32_t pitch, uint32_t width, uint32_t height,
-                  uint32_t* out);
+void DecodeToArgb(D3DFORMAT format, const uint8_t* src, uint32_t pitch, uint32_t width, uint32_t height, uint32_t* out);
 
 // Encodes one row of 0xAARRGGBB texels into a Color format (used by StretchRect/readback
 // into non-32-bit surfaces). Returns false for formats it cannot write.

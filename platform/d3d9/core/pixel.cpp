@@ -2,8 +2,8 @@
 //
 // Stage cascade: CURRENT in stage 0 is the diffuse colour, later the previous result;
 // COLOROP DISABLE ends the cascade (RasterState::stage_count already counts the stages
-// before it); in a stage without a texture, TEXTURE reads the incoming (CURRENT) colour.
-// Results saturate to [0, 1].
+// before it); an operation reading the texture of a stage that has none passes CURRENT
+// through. Results saturate to [0, 1].
 // The specular colour is added after the last stage when SPECULARENABLE is on.
 #include "pixel.h"
 
@@ -30,12 +30,24 @@ void ReadArg(uint8_t arg, const Lanes& current, const Lanes& tex, const Lanes& t
   const float* src[4];
   float constant[4];
   switch (arg & 0x0F) {
-    case 0: for (int c = 0; c < 4; ++c) src[c] = b.attr[kAttrDiffuse][c]; break;
-    case 1: for (int c = 0; c < 4; ++c) src[c] = current.c[c]; break;
-    case 2: for (int c = 0; c < 4; ++c) src[c] = tex.c[c]; break;
-    case 4: for (int c = 0; c < 4; ++c) src[c] = b.attr[kAttrSpecular][c]; break;
-    case 5: for (int c = 0; c < 4; ++c) src[c] = temp.c[c]; break;
-    case 3: case 6: default:
+    case 0:
+      for (int c = 0; c < 4; ++c) src[c] = b.attr[kAttrDiffuse][c];
+      break;
+    case 1:
+      for (int c = 0; c < 4; ++c) src[c] = current.c[c];
+      break;
+    case 2:
+      for (int c = 0; c < 4; ++c) src[c] = tex.c[c];
+      break;
+    case 4:
+      for (int c = 0; c < 4; ++c) src[c] = b.attr[kAttrSpecular][c];
+      break;
+    case 5:
+      for (int c = 0; c < 4; ++c) src[c] = temp.c[c];
+      break;
+    case 3:
+    case 6:
+    default:
       for (int c = 0; c < 4; ++c) constant[c] = (arg & 0x0F) == 3 ? st.tfactor[c] : stage.constant[c];
       for (int c = 0; c < 4; ++c)
         for (int i = 0; i < lanes; ++i) out->c[c][i] = constant[c];
@@ -55,49 +67,82 @@ void ReadArg(uint8_t arg, const Lanes& current, const Lanes& tex, const Lanes& t
 }
 
 // Applies a D3DTEXTUREOP to channels [c0, c1) of the lanes.
-void ApplyOp(uint8_t op, const Lanes& a1, const Lanes& a2, const Lanes& current, const Lanes& tex,
-             const PixelBatch& b, const RasterState& st, int c0, int c1, int lanes, Lanes* out) {
+void ApplyOp(uint8_t op, const Lanes& a1, const Lanes& a2, const Lanes& current, const Lanes& tex, const PixelBatch& b,
+             const RasterState& st, int c0, int c1, int lanes, Lanes* out) {
   for (int c = c0; c < c1; ++c) {
     float* o = out->c[c];
     const float* x = a1.c[c];
     const float* y = a2.c[c];
     switch (op) {
-      case 2: for (int i = 0; i < lanes; ++i) o[i] = x[i]; break;
-      case 3: for (int i = 0; i < lanes; ++i) o[i] = y[i]; break;
-      case 4: for (int i = 0; i < lanes; ++i) o[i] = x[i] * y[i]; break;
-      case 5: for (int i = 0; i < lanes; ++i) o[i] = Sat(2.0f * x[i] * y[i]); break;
-      case 6: for (int i = 0; i < lanes; ++i) o[i] = Sat(4.0f * x[i] * y[i]); break;
-      case 7: for (int i = 0; i < lanes; ++i) o[i] = Sat(x[i] + y[i]); break;
-      case 8: for (int i = 0; i < lanes; ++i) o[i] = Sat(x[i] + y[i] - 0.5f); break;
-      case 9: for (int i = 0; i < lanes; ++i) o[i] = Sat(2.0f * (x[i] + y[i] - 0.5f)); break;
-      case 10: for (int i = 0; i < lanes; ++i) o[i] = Sat(x[i] - y[i]); break;
-      case 11: for (int i = 0; i < lanes; ++i) o[i] = Sat(x[i] + y[i] - x[i] * y[i]); break;
+      case 2:
+        for (int i = 0; i < lanes; ++i) o[i] = x[i];
+        break;
+      case 3:
+        for (int i = 0; i < lanes; ++i) o[i] = y[i];
+        break;
+      case 4:
+        for (int i = 0; i < lanes; ++i) o[i] = x[i] * y[i];
+        break;
+      case 5:
+        for (int i = 0; i < lanes; ++i) o[i] = Sat(2.0f * x[i] * y[i]);
+        break;
+      case 6:
+        for (int i = 0; i < lanes; ++i) o[i] = Sat(4.0f * x[i] * y[i]);
+        break;
+      case 7:
+        for (int i = 0; i < lanes; ++i) o[i] = Sat(x[i] + y[i]);
+        break;
+      case 8:
+        for (int i = 0; i < lanes; ++i) o[i] = Sat(x[i] + y[i] - 0.5f);
+        break;
+      case 9:
+        for (int i = 0; i < lanes; ++i) o[i] = Sat(2.0f * (x[i] + y[i] - 0.5f));
+        break;
+      case 10:
+        for (int i = 0; i < lanes; ++i) o[i] = Sat(x[i] - y[i]);
+        break;
+      case 11:
+        for (int i = 0; i < lanes; ++i) o[i] = Sat(x[i] + y[i] - x[i] * y[i]);
+        break;
       case 12: {
         const float* a = b.attr[kAttrDiffuse][3];
         for (int i = 0; i < lanes; ++i) o[i] = x[i] * a[i] + y[i] * (1.0f - a[i]);
         break;
       }
-      case 13: for (int i = 0; i < lanes; ++i) o[i] = x[i] * tex.c[3][i] + y[i] * (1.0f - tex.c[3][i]); break;
+      case 13:
+        for (int i = 0; i < lanes; ++i) o[i] = x[i] * tex.c[3][i] + y[i] * (1.0f - tex.c[3][i]);
+        break;
       case 14: {
         float a = st.tfactor[3];
         for (int i = 0; i < lanes; ++i) o[i] = x[i] * a + y[i] * (1.0f - a);
         break;
       }
-      case 15: for (int i = 0; i < lanes; ++i) o[i] = Sat(x[i] + y[i] * (1.0f - tex.c[3][i])); break;
-      case 16: for (int i = 0; i < lanes; ++i) o[i] = x[i] * current.c[3][i] + y[i] * (1.0f - current.c[3][i]); break;
-      default: for (int i = 0; i < lanes; ++i) o[i] = current.c[c][i]; break;  // DISABLE: pass through
+      case 15:
+        for (int i = 0; i < lanes; ++i) o[i] = Sat(x[i] + y[i] * (1.0f - tex.c[3][i]));
+        break;
+      case 16:
+        for (int i = 0; i < lanes; ++i) o[i] = x[i] * current.c[3][i] + y[i] * (1.0f - current.c[3][i]);
+        break;
+      default:
+        for (int i = 0; i < lanes; ++i) o[i] = current.c[c][i];
+        break;  // DISABLE: pass through
     }
   }
 }
 
-bool UsesTexture(const Stage& s) {
+bool ColorUsesTexture(const Stage& s) {
   auto uses = [](uint8_t arg) { return (arg & 0x0F) == 2; };
-  bool color = s.color_op != 1 && (uses(s.color_arg[1]) || uses(s.color_arg[2]) || s.color_op == 13 || s.color_op == 15);
-  bool alpha = s.alpha_op != 1 && (uses(s.alpha_arg[1]) || uses(s.alpha_arg[2]) || s.alpha_op == 13 || s.alpha_op == 15);
-  return color || alpha;
+  return s.color_op != 1 && (uses(s.color_arg[1]) || uses(s.color_arg[2]) || s.color_op == 13 || s.color_op == 15);
 }
 
-void SampleStage(const Stage& stage, const PixelBatch& b, const Lanes& current, Lanes* tex) {
+bool AlphaUsesTexture(const Stage& s) {
+  auto uses = [](uint8_t arg) { return (arg & 0x0F) == 2; };
+  return s.alpha_op != 1 && (uses(s.alpha_arg[1]) || uses(s.alpha_arg[2]) || s.alpha_op == 13 || s.alpha_op == 15);
+}
+
+bool UsesTexture(const Stage& s) { return ColorUsesTexture(s) || AlphaUsesTexture(s); }
+
+void SampleStage(const Stage& stage, const PixelBatch& b, Lanes* tex) {
   const float* u = b.attr[kAttrTex0 + stage.coord][0];
   const float* v = b.attr[kAttrTex0 + stage.coord][1];
   float dudx[L], dvdx[L], dudy[L], dvdy[L];
@@ -114,9 +159,7 @@ void SampleStage(const Stage& stage, const PixelBatch& b, const Lanes& current, 
   float* out[4] = {tex->c[0], tex->c[1], tex->c[2], tex->c[3]};
   int lanes = 4 * b.quads;
   if (!stage.texture) {
-    // No texture bound: TEXTURE reads the incoming colour, so untextured draws keep
-    // their vertex colour and alpha with the default stage states.
-    for (int c = 0; c < 4; ++c) std::memcpy(out[c], current.c[c], sizeof(float) * size_t(lanes));
+    for (int c = 0; c < 4; ++c) std::fill(out[c], out[c] + lanes, 1.0f);
     return;
   }
   SampleTexture(*stage.texture, stage.sampler, lanes, u, v, dudx, dvdx, dudy, dvdy, nullptr, nullptr, out);
@@ -131,13 +174,18 @@ void ShadeStages(const RasterState& st, PixelBatch& b) {
   }
   for (int s = 0; s < st.stage_count; ++s) {
     const Stage& stage = st.stages[s];
-    if (UsesTexture(stage)) SampleStage(stage, b, current, &tex);
+    if (UsesTexture(stage)) SampleStage(stage, b, &tex);
     ReadArg(stage.color_arg[1], current, tex, temp, st, stage, b, lanes, &a1);
     ReadArg(stage.color_arg[2], current, tex, temp, st, stage, b, lanes, &a2);
-    ApplyOp(stage.color_op, a1, a2, current, tex, b, st, 0, 3, lanes, &result);
+    // An operation that reads a texture the stage does not have passes CURRENT through,
+    // so untextured draws keep their vertex colour and alpha with the default stages.
+    bool no_texture = !stage.texture;
+    uint8_t color_op = no_texture && ColorUsesTexture(stage) ? uint8_t(1) : stage.color_op;
+    uint8_t alpha_op = no_texture && AlphaUsesTexture(stage) ? uint8_t(1) : stage.alpha_op;
+    ApplyOp(color_op, a1, a2, current, tex, b, st, 0, 3, lanes, &result);
     ReadArg(stage.alpha_arg[1], current, tex, temp, st, stage, b, lanes, &a1);
     ReadArg(stage.alpha_arg[2], current, tex, temp, st, stage, b, lanes, &a2);
-    ApplyOp(stage.alpha_op, a1, a2, current, tex, b, st, 3, 4, lanes, &result);
+    ApplyOp(alpha_op, a1, a2, current, tex, b, st, 3, 4, lanes, &result);
     Lanes& dst = stage.result_temp ? temp : current;
     for (int c = 0; c < 4; ++c) std::memcpy(dst.c[c], result.c[c], sizeof(float) * size_t(lanes));
   }
@@ -161,10 +209,16 @@ void ShadeProgram(const RasterState& st, PixelBatch& b) {
       for (int i = 0; i < L; ++i) {
         int q = i / 4, sub = i % 4;
         float value;
-        if (a >= 0) value = i < 4 * b.quads ? b.attr[a][c][i] : 0.0f;
-        else if (a == -1) value = c == 0 ? float(b.quad_x[q < b.quads ? q : 0] + (sub & 1)) : c == 1 ? float(b.quad_y[q < b.quads ? q : 0] + (sub >> 1)) : 0.0f;
-        else if (a == -2) value = b.face;
-        else value = 0.0f;
+        if (a >= 0)
+          value = i < 4 * b.quads ? b.attr[a][c][i] : 0.0f;
+        else if (a == -1)
+          value = c == 0   ? float(b.quad_x[q < b.quads ? q : 0] + (sub & 1))
+                  : c == 1 ? float(b.quad_y[q < b.quads ? q : 0] + (sub >> 1))
+                           : 0.0f;
+        else if (a == -2)
+          value = b.face;
+        else
+          value = 0.0f;
         in[k].v[c][i] = value;
       }
     }
@@ -182,8 +236,10 @@ void ShadeProgram(const RasterState& st, PixelBatch& b) {
 }  // namespace
 
 void ShadePixels(const RasterState& state, PixelBatch& batch) {
-  if (state.shader.program) ShadeProgram(state, batch);
-  else ShadeStages(state, batch);
+  if (state.shader.program)
+    ShadeProgram(state, batch);
+  else
+    ShadeStages(state, batch);
 }
 
 }  // namespace lumaveil::d3d9::core

@@ -1,31 +1,38 @@
 // Clipping, triangle setup, coverage and the output merger.
 //
 // Clipping: in clip space against the near (z >= 0) and far (z <= w) planes and a guard
-// band of kGuardBand pixels around the target; a triangle crossing a plane is cut
-// (Sutherland-Hodgman) and the polygon drawn as a fan. Attributes are interpolated
-// linearly in clip space, which stays perspective-correct.
+// band of kGuardBandPixels around the target (screen y points down); a triangle crossing
+// a plane is cut (Sutherland-Hodgman) and the polygon drawn as a fan. Attributes are
+// interpolated linearly in clip space, which stays perspective-correct.
 //
 // Setup and coverage: screen positions in 24.8 fixed point. Pixel (i, j) is centred on
 // the integer point (i, j); samples sit at the standard 2/4/8-sample offsets (1/16 pixel
 // units) around the centre. Edge functions are exact 64-bit integers; a sample exactly on
 // an edge is inside only for top edges (horizontal, triangle below) and left edges
-// (triangle to the right), so shared edges are drawn once.
+// (triangle to the right), so shared edges are drawn once. Coverage is walked in 8x8-pixel
+// blocks (each one tile of a pending fast clear): a block outside one edge is skipped, a
+// block inside all three is taken whole (full_mask), others are tested per sample.
 //
 // Attributes: screen-space barycentrics b_i, perspective-corrected with 1/w at the pixel
 // centre (one colour evaluation per pixel). Depth: z/w, linear in screen space, evaluated
 // per sample and quantised to the depth buffer's bits.
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cmath>
 #include <vector>
 
 #include "draw.h"
 #include "interpreter.h"
 #include "pixel.h"
+#include "workers.h"
 
 namespace lumaveil::d3d9::core {
 
 struct RasterScratch {
   PixelBatch batch;
+  std::vector<Vertex> clip_pool;  // vertices made by clipping (capacity kept across draws)
 };
 
 RasterScratch* CreateRasterScratch() { return new RasterScratch(); }
@@ -46,26 +53,106 @@ constexpr int8_t kOffsets8[8][2] = {{1, -3}, {-1, 3}, {5, 1}, {-3, -5}, {-5, 5},
 
 const int8_t (*SampleOffsets(uint32_t samples))[2] {
   switch (samples) {
-    case 2: return kOffsets2;
-    case 4: return kOffsets4;
-    case 8: return kOffsets8;
-    default: return kOffsets1;
+    case 2:
+      return kOffsets2;
+    case 4:
+      return kOffsets4;
+    case 8:
+      return kOffsets8;
+    default:
+      return kOffsets1;
   }
 }
 
 inline bool Compare(CompareFunc f, uint32_t a, uint32_t b) {
   switch (f) {
-    case CompareFunc::Never: return false;
-    case CompareFunc::Less: return a < b;
-    case CompareFunc::Equal: return a == b;
-    case CompareFunc::LessEqual: return a <= b;
-    case CompareFunc::Greater: return a > b;
-    case CompareFunc::NotEqual: return a != b;
-    case CompareFunc::GreaterEqual: return a >= b;
-    case CompareFunc::Always: return true;
+    case CompareFunc::Never:
+      return false;
+    case CompareFunc::Less:
+      return a < b;
+    case CompareFunc::Equal:
+      return a == b;
+    case CompareFunc::LessEqual:
+      return a <= b;
+    case CompareFunc::Greater:
+      return a > b;
+    case CompareFunc::NotEqual:
+      return a != b;
+    case CompareFunc::GreaterEqual:
+      return a >= b;
+    case CompareFunc::Always:
+      return true;
   }
   return true;
 }
+
+// Quantised depth of each sample, and the depth test (compare_bits: bit 0 passes
+// new < stored, bit 1 new == stored, bit 2 new > stored; D3DCMPFUNC - 1 has exactly this
+// layout). Returns the covered samples that pass; writes passing depths when asked. Only
+// the depth bits (depth_mask) of a stored word take part; its stencil bits are kept.
+template <int kSamples>
+uint32_t DepthSamples(float z_pixel, const float* dz, float scale, uint32_t depth_mask, uint32_t* zq, uint32_t* stored,
+                      uint32_t cov, uint32_t compare_bits, bool test, bool write) {
+  // Depth values stay below 2^24, so signed 32-bit arithmetic is exact (and vectorises).
+  int32_t z[kSamples], old[kSamples], ok[kSamples];
+  for (int s = 0; s < kSamples; ++s) {
+    float v = std::min(std::max(z_pixel + dz[s], 0.0f), 1.0f);
+    z[s] = int32_t(v * scale + 0.5f);
+    zq[s] = uint32_t(z[s]);
+  }
+  if (!test) return cov;
+  int32_t lt = -int32_t(compare_bits & 1), eq = -int32_t((compare_bits >> 1) & 1), gt = -int32_t(compare_bits >> 2);
+  for (int s = 0; s < kSamples; ++s) old[s] = int32_t(stored[s] & depth_mask);
+  for (int s = 0; s < kSamples; ++s)
+    ok[s] = (-int32_t(z[s] < old[s]) & lt) | (-int32_t(z[s] == old[s]) & eq) | (-int32_t(z[s] > old[s]) & gt);
+  uint32_t pass = 0;
+  for (int s = 0; s < kSamples; ++s) pass |= (uint32_t(ok[s]) & 1u) << s;
+  cov &= pass;
+  if (write)
+    for (int s = 0; s < kSamples; ++s)
+      stored[s] = ((cov >> s) & 1) ? (stored[s] & ~depth_mask) | uint32_t(z[s]) : stored[s];
+  return cov;
+}
+#if defined(__SSE2__)
+// Four samples at a time: the same arithmetic as the scalar loop above, in SSE2 lanes.
+template <>
+uint32_t DepthSamples<4>(float z_pixel, const float* dz, float scale, uint32_t depth_mask, uint32_t* zq,
+                         uint32_t* stored, uint32_t cov, uint32_t compare_bits, bool test, bool write) {
+  __m128 z = _mm_add_ps(_mm_set1_ps(z_pixel), _mm_loadu_ps(dz));
+  z = _mm_min_ps(_mm_max_ps(z, _mm_setzero_ps()), _mm_set1_ps(1.0f));
+  __m128i zi = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(z, _mm_set1_ps(scale)), _mm_set1_ps(0.5f)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(zq), zi);
+  if (!test) return cov;
+  const __m128i mask = _mm_set1_epi32(int(depth_mask));
+  __m128i word = _mm_loadu_si128(reinterpret_cast<const __m128i*>(stored));
+  __m128i old = _mm_and_si128(word, mask);
+  __m128i ok = _mm_setzero_si128();
+  if (compare_bits & 1) ok = _mm_or_si128(ok, _mm_cmplt_epi32(zi, old));
+  if (compare_bits & 2) ok = _mm_or_si128(ok, _mm_cmpeq_epi32(zi, old));
+  if (compare_bits & 4) ok = _mm_or_si128(ok, _mm_cmpgt_epi32(zi, old));
+  cov &= uint32_t(_mm_movemask_ps(_mm_castsi128_ps(ok)));
+  if (write && cov) {
+    const __m128i bits = _mm_set_epi32(8, 4, 2, 1);
+    __m128i sel = _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(int(cov)), bits), bits);
+    __m128i updated = _mm_or_si128(_mm_andnot_si128(mask, word), zi);
+    __m128i merged = _mm_or_si128(_mm_and_si128(sel, updated), _mm_andnot_si128(sel, word));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(stored), merged);
+  }
+  return cov;
+}
+
+template <>
+uint32_t DepthSamples<8>(float z_pixel, const float* dz, float scale, uint32_t depth_mask, uint32_t* zq,
+                         uint32_t* stored, uint32_t cov, uint32_t compare_bits, bool test, bool write) {
+  uint32_t lo = DepthSamples<4>(z_pixel, dz, scale, depth_mask, zq, stored, cov & 0xF, compare_bits, test, write);
+  uint32_t hi = DepthSamples<4>(z_pixel, dz + 4, scale, depth_mask, zq + 4, stored + 4, (cov >> 4) & 0xF, compare_bits,
+                                test, write);
+  return lo | (hi << 4);
+}
+#endif
+
+using DepthSamplesFn = uint32_t (*)(float, const float*, float, uint32_t, uint32_t*, uint32_t*, uint32_t, uint32_t,
+                                    bool, bool);
 
 struct Plane {
   float a, b, c, d;
@@ -85,7 +172,10 @@ class Rasterizer {
     samples_ = color.samples;
     offsets_ = SampleOffsets(samples_);
     depth_scale_ = depth.words ? float((uint64_t(1) << depth.bits) - 1) : 0.0f;
-    early_depth_ = !st.alpha_test && !(st.shader.program && (st.shader.depth_output >= 0 || st.shader.program->uses_texkill()));
+    depth_mask_ = depth.words ? uint32_t((uint64_t(1) << depth.bits) - 1) : 0;
+    stencil_ = depth.has_stencil && st.stencil.enable;
+    early_depth_ = !st.alpha_test && !stencil_ &&
+                   !(st.shader.program && (st.shader.depth_output >= 0 || st.shader.program->uses_texkill()));
     all_samples_ = samples_ >= 32 ? 0xFFFFFFFFu : ((1u << samples_) - 1);
   }
 
@@ -103,11 +193,14 @@ class Rasterizer {
   uint32_t samples_;
   const int8_t (*offsets_)[2];
   float depth_scale_;
+  uint32_t depth_mask_;  // depth bits of a stored word
+  bool stencil_;         // the stencil test runs (late, per sample, in Output)
   bool early_depth_;
   uint32_t all_samples_;
   // Per-triangle interpolation (set in Triangle, read in Flush).
   SetupVertex v_[3];
-  double bary_a_[3], bary_b_[3], bary_c_[3];  // b_i(x, y) = a x + b y + c
+  float bary_a_[3], bary_b_[3], bary_c_[3];  // b_i(x, y) = a (x - ref_x) + b (y - ref_y) + c
+  int32_t ref_x_ = 0, ref_y_ = 0;
   const float (*flat_attr_)[4] = nullptr;
 };
 
@@ -140,21 +233,27 @@ void Rasterizer::Triangle(const Vertex& va, const Vertex& vb, const Vertex& vc, 
   batch_.face = clockwise ? 1.0f : -1.0f;
   flat_attr_ = st_.flat ? provoking.attr : nullptr;
 
-  // Edge i runs from vertex i+1 to i+2 (opposite vertex i): E_i(p) = dx (py - ay) - dy (px - ax).
-  int64_t edge_dx[3], edge_dy[3], edge_ax[3], edge_ay[3], threshold[3];
+  // Edge i runs from vertex i+1 to i+2 (opposite vertex i): E_i(p) = dx (py - ay) - dy (px - ax),
+  // written as E_i = A px + B py + C in 24.8 units; positive inside (clockwise winding).
+  int64_t edge_a[3], edge_b[3], edge_c[3], threshold[3];
+  double inv_area = 1.0 / double(area);
+  // Barycentrics relative to a reference pixel near vertex 0 keep the float terms small.
+  ref_x_ = int32_t(std::floor(v_[0].x));
+  ref_y_ = int32_t(std::floor(v_[0].y));
   for (int i = 0; i < 3; ++i) {
     int j = (i + 1) % 3, k = (i + 2) % 3;
-    edge_dx[i] = fx[k] - fx[j];
-    edge_dy[i] = fy[k] - fy[j];
-    edge_ax[i] = fx[j];
-    edge_ay[i] = fy[j];
-    bool top_left = edge_dy[i] < 0 || (edge_dy[i] == 0 && edge_dx[i] > 0);
+    int64_t dx = fx[k] - fx[j], dy = fy[k] - fy[j];
+    edge_a[i] = -dy;
+    edge_b[i] = dx;
+    edge_c[i] = dy * fx[j] - dx * fy[j];
+    bool top_left = dy < 0 || (dy == 0 && dx > 0);
     threshold[i] = top_left ? 0 : 1;
-    double inv_area = 1.0 / double(area);
-    // b_i in pixel units: E_i / area with positions divided by kSub.
-    bary_a_[i] = -double(edge_dy[i]) * kSub * inv_area;
-    bary_b_[i] = double(edge_dx[i]) * kSub * inv_area;
-    bary_c_[i] = (double(edge_dy[i]) * double(edge_ax[i]) - double(edge_dx[i]) * double(edge_ay[i])) * inv_area;
+    // b_i in pixel units: E_i / area.
+    bary_a_[i] = float(double(edge_a[i]) * kSub * inv_area);
+    bary_b_[i] = float(double(edge_b[i]) * kSub * inv_area);
+    bary_c_[i] = float((double(edge_a[i]) * double(int64_t(ref_x_) * kSub) +
+                        double(edge_b[i]) * double(int64_t(ref_y_) * kSub) + double(edge_c[i])) *
+                       inv_area);
   }
 
   // Bounding box in pixels, one pixel wider for sample offsets, inside the clip rectangle.
@@ -165,69 +264,106 @@ void Rasterizer::Triangle(const Vertex& va, const Vertex& vb, const Vertex& vc, 
   int32_t x1 = int32_t(std::min<int64_t>(st_.clip_rect[2] - 1, (max_x >> kSubBits) + 1));
   int32_t y1 = int32_t(std::min<int64_t>(st_.clip_rect[3] - 1, (max_y >> kSubBits) + 1));
   if (x0 > x1 || y0 > y1) return;
-  x0 &= ~1;
-  y0 &= ~1;
+  // Blocks start on the 8x8 tile grid (so each block is one tile of a pending fast clear).
+  int32_t bx0 = x0 & ~int32_t(kTileSize - 1), by0 = y0 & ~int32_t(kTileSize - 1);
 
   bool per_sample = st_.per_sample_coverage && samples_ > 1;
+  uint32_t coverage_samples = per_sample ? samples_ : 1;
   uint32_t sample_mask = st_.sample_mask & all_samples_;
-  // Depth plane z(x, y) = za x + zb y + zc.
-  double za = 0, zb = 0, zc = 0;
+  // Per-sample offsets of each edge function and of depth.
+  int64_t sample_edge[3][16];
+  float sample_dz[16];
+  // Depth plane z(x, y) = za (x - ref_x) + zb (y - ref_y) + zc.
+  float za = 0, zb = 0, zc = 0;
   for (int i = 0; i < 3; ++i) {
     za += bary_a_[i] * v_[i].z;
     zb += bary_b_[i] * v_[i].z;
     zc += bary_c_[i] * v_[i].z;
   }
+  for (uint32_t s = 0; s < samples_; ++s) {
+    int64_t ox = samples_ > 1 ? offsets_[s][0] * (kSub / 16) : 0, oy = samples_ > 1 ? offsets_[s][1] * (kSub / 16) : 0;
+    for (int e = 0; e < 3; ++e) sample_edge[e][s] = per_sample ? edge_a[e] * ox + edge_b[e] * oy : 0;
+    sample_dz[s] = (za * float(ox) + zb * float(oy)) / float(kSub);
+  }
+  const bool test_depth = depth_.words && early_depth_ && st_.depth_test;
+  const uint32_t compare_bits = uint32_t(st_.depth_func) - 1;  // bit 0: less, 1: equal, 2: greater
+  DepthSamplesFn depth_samples = samples_ == 8   ? DepthSamples<8>
+                                 : samples_ == 4 ? DepthSamples<4>
+                                 : samples_ == 2 ? DepthSamples<2>
+                                                 : DepthSamples<1>;
 
-  for (int32_t qy = y0; qy <= y1; qy += 2) {
-    for (int32_t qx = x0; qx <= x1; qx += 2) {
-      uint32_t quad_cov[4] = {0, 0, 0, 0};
-      bool any = false;
-      for (int sub = 0; sub < 4; ++sub) {
-        int32_t px = qx + (sub & 1), py = qy + (sub >> 1);
-        if (px < st_.clip_rect[0] || px >= st_.clip_rect[2] || py < st_.clip_rect[1] || py >= st_.clip_rect[3]) continue;
-        uint32_t cov = 0;
-        uint32_t n = per_sample ? samples_ : 1;
-        for (uint32_t s = 0; s < n; ++s) {
-          int64_t sx = int64_t(px) * kSub + (per_sample ? offsets_[s][0] * (kSub / 16) : 0);
-          int64_t sy = int64_t(py) * kSub + (per_sample ? offsets_[s][1] * (kSub / 16) : 0);
-          bool inside = true;
-          for (int e = 0; e < 3 && inside; ++e)
-            inside = edge_dx[e] * (sy - edge_ay[e]) - edge_dy[e] * (sx - edge_ax[e]) >= threshold[e];
-          if (inside) cov |= 1u << s;
-        }
-        if (!per_sample && cov) cov = all_samples_;
-        cov &= sample_mask;
-        if (!cov) continue;
-        // Per-sample depth, and the early depth test when nothing later can discard.
-        int lane = 4 * batch_.quads + sub;
-        if (depth_.words) {
-          uint32_t* stored = depth_.words + (size_t(py) * depth_.width + size_t(px)) * depth_.samples;
-          for (uint32_t s = 0; s < samples_; ++s) {
-            if (!(cov & (1u << s))) continue;
-            double sx = px + (samples_ > 1 ? offsets_[s][0] / 16.0 : 0.0);
-            double sy = py + (samples_ > 1 ? offsets_[s][1] / 16.0 : 0.0);
-            double z = std::clamp(za * sx + zb * sy + zc, 0.0, 1.0);
-            uint32_t zq = uint32_t(z * depth_scale_ + 0.5);
-            batch_.depth[lane][s] = zq;
-            if (early_depth_ && st_.depth_test) {
-              if (!Compare(st_.depth_func, zq, stored[s])) {
-                cov &= ~(1u << s);
-                continue;
-              }
-              if (st_.depth_write) stored[s] = zq;
-            }
-          }
-        }
-        if (!cov) continue;
-        quad_cov[sub] = cov;
-        any = true;
+  // Blocks of 8x8 pixels: rejected when outside one edge at every sample position, taken
+  // whole (full_mask) when inside all three everywhere; otherwise tested per sample.
+  constexpr int kBlock = 8;
+  constexpr int64_t kReach = kSub / 2;  // samples lie within half a pixel of the centre
+  static_assert(kBlock == int(kTileSize), "raster blocks are fast-clear tiles");
+  for (int32_t by = by0; by <= y1; by += kBlock) {
+    for (int32_t bx = bx0; bx <= x1; bx += kBlock) {
+      int32_t bx1 = std::min(bx + kBlock - 1, x1), by1 = std::min(by + kBlock - 1, y1);
+      int32_t qx0 = std::max(bx, x0 & ~1), qy0 = std::max(by, y0 & ~1);
+      bool outside = false, full = true;
+      for (int e = 0; e < 3 && !outside; ++e) {
+        int64_t lo_x = int64_t(bx) * kSub - kReach, hi_x = int64_t(bx1) * kSub + kReach;
+        int64_t lo_y = int64_t(by) * kSub - kReach, hi_y = int64_t(by1) * kSub + kReach;
+        int64_t e_max =
+            edge_a[e] * (edge_a[e] > 0 ? hi_x : lo_x) + edge_b[e] * (edge_b[e] > 0 ? hi_y : lo_y) + edge_c[e];
+        int64_t e_min =
+            edge_a[e] * (edge_a[e] > 0 ? lo_x : hi_x) + edge_b[e] * (edge_b[e] > 0 ? lo_y : hi_y) + edge_c[e];
+        if (e_max < threshold[e]) outside = true;  // the whole block misses this edge
+        if (e_min < threshold[e]) full = false;
       }
-      if (!any) continue;
-      int q = batch_.quads;
-      batch_.quad_x[q] = qx;
-      batch_.quad_y[q] = qy;
-      for (int sub = 0; sub < 4; ++sub) batch_.coverage[4 * q + sub] = quad_cov[sub];
-      if (++batch_.quads == kBatchQuads) Flush();
+      if (outside) continue;
+      if (color_.pending)
+        MaterializeTile(color_.words, color_.width, color_.height, color_.samples, color_.pending,
+                        uint32_t(bx) / kTileSize, uint32_t(by) / kTileSize);
+      if (depth_.pending)
+        MaterializeTile(depth_.words, depth_.width, depth_.height, depth_.samples, depth_.pending,
+                        uint32_t(bx) / kTileSize, uint32_t(by) / kTileSize);
+      for (int32_t qy = qy0; qy <= by1; qy += 2) {
+        for (int32_t qx = qx0; qx <= bx1; qx += 2) {
+          uint32_t quad_cov[4] = {0, 0, 0, 0};
+          bool any = false;
+          int lane0 = 4 * batch_.quads;
+          for (int sub = 0; sub < 4; ++sub) {
+            int32_t px = qx + (sub & 1), py = qy + (sub >> 1);
+            if (px > x1 || py > y1 || px < st_.clip_rect[0] || py < st_.clip_rect[1]) continue;
+            uint32_t cov;
+            if (full) {
+              cov = all_samples_;
+            } else {
+              int64_t e0 = edge_a[0] * px * kSub + edge_b[0] * py * kSub + edge_c[0];
+              int64_t e1 = edge_a[1] * px * kSub + edge_b[1] * py * kSub + edge_c[1];
+              int64_t e2 = edge_a[2] * px * kSub + edge_b[2] * py * kSub + edge_c[2];
+              cov = 0;
+              for (uint32_t s = 0; s < coverage_samples; ++s) {
+                bool inside = e0 + sample_edge[0][s] >= threshold[0] && e1 + sample_edge[1][s] >= threshold[1] &&
+                              e2 + sample_edge[2][s] >= threshold[2];
+                cov |= uint32_t(inside) << s;
+              }
+              if (!per_sample && cov) cov = all_samples_;
+            }
+            cov &= sample_mask;
+            if (!cov) continue;
+            // Per-sample depth, and the early depth test when nothing later can discard.
+            if (depth_.words) {
+              int lane = lane0 + sub;
+              uint32_t* stored = depth_.words + (size_t(py) * depth_.width + size_t(px)) * depth_.samples;
+              float z_pixel = za * float(px - ref_x_) + zb * float(py - ref_y_) + zc;
+              cov = depth_samples(z_pixel, sample_dz, depth_scale_, depth_mask_, batch_.depth[lane], stored, cov,
+                                  compare_bits, test_depth, st_.depth_write);
+            }
+            if (!cov) continue;
+            quad_cov[sub] = cov;
+            any = true;
+          }
+          if (!any) continue;
+          int q = batch_.quads;
+          batch_.quad_x[q] = qx;
+          batch_.quad_y[q] = qy;
+          for (int sub = 0; sub < 4; ++sub) batch_.coverage[4 * q + sub] = quad_cov[sub];
+          if (++batch_.quads == kBatchQuads) Flush();
+        }
+      }
     }
   }
   if (batch_.quads) Flush();
@@ -236,26 +372,33 @@ void Rasterizer::Triangle(const Vertex& va, const Vertex& vb, const Vertex& vc, 
 void Rasterizer::Flush() {
   PixelBatch& b = batch_;
   int lanes = 4 * b.quads;
-  // Perspective-correct attributes at each pixel centre (helper lanes included).
-  for (int i = 0; i < lanes; ++i) {
-    double px = b.quad_x[i / 4] + (i & 1), py = b.quad_y[i / 4] + ((i >> 1) & 1);
-    float w[3];
-    float sum = 0;
-    for (int k = 0; k < 3; ++k) {
-      w[k] = float((bary_a_[k] * px + bary_b_[k] * py + bary_c_[k]) * v_[k].inv_w);
-      sum += w[k];
-    }
+  // Perspective-correct weights at each pixel centre, all 16 lanes at once (lanes of
+  // missing quads repeat quad 0 and are ignored): w_k = b_k / w_k, normalised.
+  alignas(64) float w0[kBatchLanes], w1[kBatchLanes], w2[kBatchLanes];
+  for (int i = 0; i < kBatchLanes; ++i) {
+    int q = i / 4 < b.quads ? i / 4 : 0;
+    float px = float(b.quad_x[q] + (i & 1) - ref_x_), py = float(b.quad_y[q] + ((i >> 1) & 1) - ref_y_);
+    float q0 = (bary_a_[0] * px + bary_b_[0] * py + bary_c_[0]) * v_[0].inv_w;
+    float q1 = (bary_a_[1] * px + bary_b_[1] * py + bary_c_[1]) * v_[1].inv_w;
+    float q2 = (bary_a_[2] * px + bary_b_[2] * py + bary_c_[2]) * v_[2].inv_w;
+    float sum = q0 + q1 + q2;
     float inv = sum != 0.0f ? 1.0f / sum : 0.0f;
-    for (int k = 0; k < 3; ++k) w[k] *= inv;
-    uint32_t mask = st_.attr_mask;
-    while (mask) {
-      int a = __builtin_ctz(mask);
-      mask &= mask - 1;
+    w0[i] = q0 * inv;
+    w1[i] = q1 * inv;
+    w2[i] = q2 * inv;
+  }
+  uint32_t mask = st_.attr_mask;
+  while (mask) {
+    int a = __builtin_ctz(mask);
+    mask &= mask - 1;
+    for (int c = 0; c < 4; ++c) {
+      float* out = b.attr[a][c];
       if (flat_attr_ && a <= kAttrSpecular) {
-        for (int c = 0; c < 4; ++c) b.attr[a][c][i] = flat_attr_[a][c];
+        std::fill(out, out + kBatchLanes, flat_attr_[a][c]);
         continue;
       }
-      for (int c = 0; c < 4; ++c) b.attr[a][c][i] = w[0] * v_[0].attr[a][c] + w[1] * v_[1].attr[a][c] + w[2] * v_[2].attr[a][c];
+      float a0 = v_[0].attr[a][c], a1 = v_[1].attr[a][c], a2 = v_[2].attr[a][c];
+      for (int i = 0; i < kBatchLanes; ++i) out[i] = w0[i] * a0 + w1[i] * a1 + w2[i] * a2;
     }
   }
   ShadePixels(st_, b);
@@ -266,34 +409,77 @@ void Rasterizer::Flush() {
   b.quads = 0;
 }
 
+// D3DSTENCILOP applied to an 8-bit stencil value.
+inline uint32_t StencilOp(uint8_t op, uint32_t value, uint32_t ref) {
+  switch (op) {
+    case 2:
+      return 0;  // ZERO
+    case 3:
+      return ref & 0xFF;  // REPLACE
+    case 4:
+      return value < 255 ? value + 1 : 255;  // INCRSAT
+    case 5:
+      return value > 0 ? value - 1 : 0;  // DECRSAT
+    case 6:
+      return ~value & 0xFF;  // INVERT
+    case 7:
+      return (value + 1) & 0xFF;  // INCR
+    case 8:
+      return (value - 1) & 0xFF;  // DECR
+    default:
+      return value;  // KEEP
+  }
+}
+
 inline float BlendFactor(uint8_t f, const float* src, const float* dst, const float* factor, int c) {
   switch (f) {
-    case 1: return 0.0f;
-    case 2: return 1.0f;
-    case 3: return src[c];
-    case 4: return 1.0f - src[c];
-    case 5: return src[3];
-    case 6: return 1.0f - src[3];
-    case 7: return dst[3];
-    case 8: return 1.0f - dst[3];
-    case 9: return dst[c];
-    case 10: return 1.0f - dst[c];
-    case 11: return c == 3 ? 1.0f : std::min(src[3], 1.0f - dst[3]);
-    case 12: return src[3];        // BOTHSRCALPHA as source; the destination side is handled by the caller
-    case 13: return 1.0f - src[3];
-    case 14: return factor[c];
-    case 15: return 1.0f - factor[c];
-    default: return 1.0f;
+    case 1:
+      return 0.0f;
+    case 2:
+      return 1.0f;
+    case 3:
+      return src[c];
+    case 4:
+      return 1.0f - src[c];
+    case 5:
+      return src[3];
+    case 6:
+      return 1.0f - src[3];
+    case 7:
+      return dst[3];
+    case 8:
+      return 1.0f - dst[3];
+    case 9:
+      return dst[c];
+    case 10:
+      return 1.0f - dst[c];
+    case 11:
+      return c == 3 ? 1.0f : std::min(src[3], 1.0f - dst[3]);
+    case 12:
+      return src[3];  // BOTHSRCALPHA as source; the destination side is handled by the caller
+    case 13:
+      return 1.0f - src[3];
+    case 14:
+      return factor[c];
+    case 15:
+      return 1.0f - factor[c];
+    default:
+      return 1.0f;
   }
 }
 
 inline float BlendOp(uint8_t op, float s, float d) {
   switch (op) {
-    case 2: return s - d;
-    case 3: return d - s;
-    case 4: return std::min(s, d);
-    case 5: return std::max(s, d);
-    default: return s + d;
+    case 2:
+      return s - d;
+    case 3:
+      return d - s;
+    case 4:
+      return std::min(s, d);
+    case 5:
+      return std::max(s, d);
+    default:
+      return s + d;
   }
 }
 
@@ -310,10 +496,22 @@ uint32_t Rasterizer::Blend(uint32_t dst_word, const float* src) const {
   if (color_.force_alpha) dst[3] = 1.0f;
   uint8_t sf = bs.src, df = bs.dst, sfa = bs.src_a, dfa = bs.dst_a;
   // BOTHSRCALPHA / BOTHINVSRCALPHA set both factors from the source blend.
-  if (sf == 12) { sf = 5; df = 6; }
-  if (sf == 13) { sf = 6; df = 5; }
-  if (sfa == 12) { sfa = 5; dfa = 6; }
-  if (sfa == 13) { sfa = 6; dfa = 5; }
+  if (sf == 12) {
+    sf = 5;
+    df = 6;
+  }
+  if (sf == 13) {
+    sf = 6;
+    df = 5;
+  }
+  if (sfa == 12) {
+    sfa = 5;
+    dfa = 6;
+  }
+  if (sfa == 13) {
+    sfa = 6;
+    dfa = 5;
+  }
   float out[4];
   for (int c = 0; c < 4; ++c) {
     uint8_t s = c < 3 ? sf : sfa, d = c < 3 ? df : dfa, op = c < 3 ? bs.op : bs.op_a;
@@ -333,28 +531,50 @@ void Rasterizer::Output(int lane, int32_t px, int32_t py) {
   }
   uint32_t cov = b.coverage[lane];
   if (depth_.words && !early_depth_) {
+    // Late tests, per sample: stencil (ref & mask FUNC stored & mask), then depth; the
+    // stencil operation follows from which one failed.
     uint32_t* stored = depth_.words + (size_t(py) * depth_.width + size_t(px)) * depth_.samples;
+    const StencilState& sten = st_.stencil;
+    const StencilFace& face = b.face > 0 ? sten.front : sten.back;
     for (uint32_t s = 0; s < samples_; ++s) {
       if (!(cov & (1u << s))) continue;
       uint32_t zq = b.depth[lane][s];
       if (st_.shader.depth_output >= 0)
         zq = uint32_t(std::clamp(b.shader_depth[lane], 0.0f, 1.0f) * depth_scale_ + 0.5f);
-      if (st_.depth_test && !Compare(st_.depth_func, zq, stored[s])) {
-        cov &= ~(1u << s);
-        continue;
+      uint32_t word = stored[s];
+      bool pass = !st_.depth_test || Compare(st_.depth_func, zq, word & depth_mask_);
+      if (stencil_) {
+        uint32_t value = word >> 24;
+        bool stencil_pass = Compare(face.func, sten.ref & sten.mask, value & sten.mask);
+        uint8_t op = !stencil_pass ? face.fail : !pass ? face.depth_fail : face.pass;
+        uint32_t next = StencilOp(op, value, sten.ref);
+        next = (value & ~uint32_t(sten.write_mask)) | (next & sten.write_mask);
+        word = (word & depth_mask_) | (next << 24);
+        pass = pass && stencil_pass;
       }
-      if (st_.depth_test && st_.depth_write) stored[s] = zq;
+      if (pass && st_.depth_test && st_.depth_write) word = (word & ~depth_mask_) | zq;
+      stored[s] = word;
+      if (!pass) cov &= ~(1u << s);
     }
   }
   if (!cov || st_.write_mask == 0) return;
   uint32_t* dst = color_.words + (size_t(py) * color_.width + size_t(px)) * color_.samples;
   uint32_t alpha_or = color_.force_alpha ? 0xFF000000u : 0;
-  uint32_t packed = Pack(src);
-  uint32_t mask = st_.write_mask;
+  uint32_t packed = Pack(src) | alpha_or;
+  uint32_t mask = st_.write_mask | alpha_or;
+  if (!st_.blend.enable && mask == 0xFFFFFFFFu) {
+    if (cov == all_samples_) {
+      std::fill(dst, dst + samples_, packed);  // full_mask: the common interior pixel
+    } else {
+      for (uint32_t s = 0; s < samples_; ++s)
+        if (cov & (1u << s)) dst[s] = packed;
+    }
+    return;
+  }
   for (uint32_t s = 0; s < samples_; ++s) {
     if (!(cov & (1u << s))) continue;
-    uint32_t value = st_.blend.enable ? Blend(dst[s], src) : packed;
-    dst[s] = ((value & mask) | (dst[s] & ~mask)) | alpha_or;
+    uint32_t value = st_.blend.enable ? (Blend(dst[s], src) | alpha_or) : packed;
+    dst[s] = (value & mask) | (dst[s] & ~mask);
   }
 }
 
@@ -410,7 +630,7 @@ void DrawTriangles(const RasterState& st, const ColorTarget& color, const DepthT
       {0, st.scale[1], 0, st.offset[1] + g},
       {0, -st.scale[1], 0, g - st.offset[1]},
   };
-  std::vector<Vertex> pool;
+  std::vector<Vertex>& pool = scratch->clip_pool;
   for (uint32_t t = 0; t < triangle_count; ++t) {
     const Vertex* tri[3] = {&vertices[indices[3 * t]], &vertices[indices[3 * t + 1]], &vertices[indices[3 * t + 2]]};
     uint32_t out_all = 0x3F, out_any = 0;
@@ -427,11 +647,51 @@ void DrawTriangles(const RasterState& st, const ColorTarget& color, const DepthT
       continue;
     }
     pool.clear();
-    pool.reserve(32);
+    pool.reserve(32);  // at most two new vertices per plane: pointers into it stay valid
     const Vertex* poly[16];
     int n = ClipTriangle(tri, planes, 6, st.attr_mask, pool, poly);
     for (int i = 1; i + 1 < n; ++i) raster.Triangle(*poly[0], *poly[i], *poly[i + 1], *tri[0]);
   }
+}
+
+namespace {
+
+struct BandJob {
+  const RasterState* state;
+  const ColorTarget* color;
+  const DepthTarget* depth;
+  const Vertex* vertices;
+  const uint32_t* indices;
+  uint32_t triangle_count;
+  RasterScratch* const* scratch;
+  shader::Executor* const* executors;
+  int32_t top, band_rows;
+};
+
+void RunBand(void* context, int job, int worker) {
+  const BandJob& b = *static_cast<const BandJob*>(context);
+  RasterState st = *b.state;
+  st.clip_rect[1] = std::max(st.clip_rect[1], b.top + job * b.band_rows);
+  st.clip_rect[3] = std::min(st.clip_rect[3], b.top + (job + 1) * b.band_rows);
+  if (st.clip_rect[1] >= st.clip_rect[3]) return;
+  if (st.shader.program) st.shader.executor = b.executors[worker];
+  DrawTriangles(st, *b.color, *b.depth, b.vertices, b.indices, b.triangle_count, b.scratch[worker]);
+}
+
+}  // namespace
+
+void DrawTrianglesBanded(const RasterState& state, const ColorTarget& color, const DepthTarget& depth,
+                         const Vertex* vertices, const uint32_t* indices, uint32_t triangle_count, WorkerPool* pool,
+                         RasterScratch* const* scratch, shader::Executor* const* executors) {
+  int32_t top = state.clip_rect[1] & ~int32_t(kTileSize - 1);
+  int32_t rows = state.clip_rect[3] - top;
+  int threads = pool->threads();
+  // About four bands per thread (so a late worker delays little), whole tile rows each.
+  int32_t band =
+      std::max<int32_t>(int32_t(kTileSize), (rows / (4 * threads) + int32_t(kTileSize) - 1) & ~int32_t(kTileSize - 1));
+  int jobs = int((rows + band - 1) / band);
+  BandJob job{&state, &color, &depth, vertices, indices, triangle_count, scratch, executors, top, band};
+  pool->Run(jobs, RunBand, &job);
 }
 
 }  // namespace lumaveil::d3d9::core

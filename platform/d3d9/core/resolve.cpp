@@ -1,6 +1,7 @@
 // Box-filter resolve. A pixel whose samples are all equal (interior pixels) is copied.
 #include "resolve.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace lumaveil::d3d9::core {
@@ -27,45 +28,59 @@ inline uint32_t Average(const uint32_t* s) {
 }
 
 template <uint32_t kSamples>
-void ResolveRows(const uint32_t* src, uint32_t width, uint32_t height, uint32_t* dst, uint32_t stride, uint32_t or_mask) {
-  for (uint32_t y = 0; y < height; ++y) {
+void ResolveRows(const uint32_t* src, uint32_t width, uint32_t y0, uint32_t y1, uint32_t* dst, uint32_t stride,
+                 uint32_t or_mask, const PendingClear* pending) {
+  for (uint32_t y = y0; y < y1; ++y) {
     const uint32_t* row = src + size_t(y) * width * kSamples;
     uint32_t* out = dst + size_t(y) * stride;
-    for (uint32_t x = 0; x < width; ++x) out[x] = Average<kSamples>(row + x * kSamples) | or_mask;
+    const uint8_t* tiles = pending ? &pending->tile[size_t(y / kTileSize) * pending->tiles_x] : nullptr;
+    for (uint32_t x0 = 0; x0 < width; x0 += kTileSize) {
+      uint32_t x1 = std::min(x0 + kTileSize, width);
+      if (tiles && tiles[x0 / kTileSize]) {
+        std::fill(out + x0, out + x1, pending->value | or_mask);
+        continue;
+      }
+      for (uint32_t x = x0; x < x1; ++x) out[x] = Average<kSamples>(row + x * kSamples) | or_mask;
+    }
   }
 }
 
 }  // namespace
 
-void Resolve(const uint32_t* src, uint32_t width, uint32_t height, uint32_t samples, uint32_t* dst,
-             uint32_t dst_stride, bool set_alpha) {
+void Resolve(const uint32_t* src, uint32_t width, uint32_t height, uint32_t samples, uint32_t* dst, uint32_t dst_stride,
+             bool set_alpha, const PendingClear* pending, uint32_t row_begin, uint32_t row_end) {
   uint32_t or_mask = set_alpha ? 0xFF000000u : 0;
+  if (pending && pending->count == 0) pending = nullptr;
+  uint32_t y0 = std::min(row_begin, height), y1 = std::min(row_end, height);
   switch (samples) {
     case 1:
-      for (uint32_t y = 0; y < height; ++y) {
-        const uint32_t* row = src + size_t(y) * width;
-        uint32_t* out = dst + size_t(y) * dst_stride;
-        if (!or_mask) {
-          std::memcpy(out, row, size_t(width) * 4);
-        } else {
-          for (uint32_t x = 0; x < width; ++x) out[x] = row[x] | or_mask;
-        }
-      }
+      ResolveRows<1>(src, width, y0, y1, dst, dst_stride, or_mask, pending);
       break;
-    case 2: ResolveRows<2>(src, width, height, dst, dst_stride, or_mask); break;
-    case 4: ResolveRows<4>(src, width, height, dst, dst_stride, or_mask); break;
-    case 8: ResolveRows<8>(src, width, height, dst, dst_stride, or_mask); break;
-    default: break;
+    case 2:
+      ResolveRows<2>(src, width, y0, y1, dst, dst_stride, or_mask, pending);
+      break;
+    case 4:
+      ResolveRows<4>(src, width, y0, y1, dst, dst_stride, or_mask, pending);
+      break;
+    case 8:
+      ResolveRows<8>(src, width, y0, y1, dst, dst_stride, or_mask, pending);
+      break;
+    default:
+      break;
   }
 }
 
 uint32_t ResolvePixel(const uint32_t* src, uint32_t width, uint32_t samples, uint32_t x, uint32_t y) {
   const uint32_t* s = src + (size_t(y) * width + x) * samples;
   switch (samples) {
-    case 2: return Average<2>(s);
-    case 4: return Average<4>(s);
-    case 8: return Average<8>(s);
-    default: return s[0];
+    case 2:
+      return Average<2>(s);
+    case 4:
+      return Average<4>(s);
+    case 8:
+      return Average<8>(s);
+    default:
+      return s[0];
   }
 }
 

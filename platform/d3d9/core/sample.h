@@ -7,16 +7,30 @@
 // normalised coordinates. Colours come back as floats in [0, 1], order r, g, b, a.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace lumaveil::d3d9::core {
 
 constexpr uint32_t kMaxLevels = 16;
 
+// Texels are stored in 4x4 tiles (one 64-byte cache line each), tiles row-major, texels
+// row-major inside a tile, so that filter footprints and anisotropic probes stay in few lines.
 struct TexLevel {
   uint32_t width = 0, height = 0;
-  const uint32_t* texels = nullptr;  // 0xAARRGGBB, rows of `width`
+  uint32_t tiles_x = 0;              // (width + 3) / 4
+  const uint32_t* texels = nullptr;  // 0xAARRGGBB, TiledIndex order
 };
+
+inline size_t TiledIndex(uint32_t tiles_x, uint32_t x, uint32_t y) {
+  return ((size_t(y >> 2) * tiles_x + (x >> 2)) << 4) | ((y & 3) << 2) | (x & 3);
+}
+
+// Texels of a tiled level of the given size.
+inline size_t TiledSize(uint32_t width, uint32_t height) { return size_t((width + 3) / 4) * ((height + 3) / 4) * 16; }
+
+// Copies rows of `width` texels into tiled order.
+void TileTexels(const uint32_t* linear, uint32_t width, uint32_t height, uint32_t* tiled);
 
 struct TextureView {
   uint32_t level_count = 0;
@@ -31,15 +45,15 @@ struct SamplerParams {
   Filter mag = Filter::Point, min = Filter::Point, mip = Filter::None;
   float border[4] = {0, 0, 0, 0};  // r, g, b, a
   float lod_bias = 0.0f;
-  uint32_t max_level = 0;          // D3DSAMP_MAXMIPLEVEL: most detailed level allowed
+  uint32_t max_level = 0;  // D3DSAMP_MAXMIPLEVEL: most detailed level allowed
   uint32_t max_anisotropy = 1;
 };
 
 // Samples `count` pixels. u, v, and the derivatives are arrays of `count`; `lod_override`
 // (may be null) gives an explicit level of detail per pixel (texldl), `lod_bias_extra`
 // (may be null) adds a bias per pixel (texldb). out[c][i] receives channel c of pixel i.
-void SampleTexture(const TextureView& view, const SamplerParams& sampler, int count, const float* u,
-                   const float* v, const float* dudx, const float* dvdx, const float* dudy, const float* dvdy,
+void SampleTexture(const TextureView& view, const SamplerParams& sampler, int count, const float* u, const float* v,
+                   const float* dudx, const float* dvdx, const float* dudy, const float* dvdy,
                    const float* lod_override, const float* lod_bias_extra, float* const out[4]);
 
 }  // namespace lumaveil::d3d9::core

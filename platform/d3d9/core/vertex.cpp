@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "interpreter.h"
+
 namespace lumaveil::d3d9::core {
 
 namespace {
@@ -49,11 +51,28 @@ void FetchElementValue(const FetchElement& e, uint32_t index, float out[4]) {
   if (index >= e.limit) return;
   const uint8_t* p = e.base + size_t(index) * e.stride;
   switch (e.type) {
-    case 0: case 1: case 2: case 3: std::memcpy(out, p, 4 * size_t(e.type + 1)); break;
-    case 4: out[2] = p[0] / 255.0f; out[1] = p[1] / 255.0f; out[0] = p[2] / 255.0f; out[3] = p[3] / 255.0f; break;
-    case 5: for (int i = 0; i < 4; ++i) out[i] = float(p[i]); break;
-    case 8: for (int i = 0; i < 4; ++i) out[i] = p[i] / 255.0f; break;
-    case 6: case 7: case 9: case 10: {
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+      std::memcpy(out, p, 4 * size_t(e.type + 1));
+      break;
+    case 4:
+      out[2] = p[0] / 255.0f;
+      out[1] = p[1] / 255.0f;
+      out[0] = p[2] / 255.0f;
+      out[3] = p[3] / 255.0f;
+      break;
+    case 5:
+      for (int i = 0; i < 4; ++i) out[i] = float(p[i]);
+      break;
+    case 8:
+      for (int i = 0; i < 4; ++i) out[i] = p[i] / 255.0f;
+      break;
+    case 6:
+    case 7:
+    case 9:
+    case 10: {
       int n = (e.type == 6 || e.type == 9) ? 2 : 4;
       bool normalized = e.type >= 9;
       for (int i = 0; i < n; ++i) {
@@ -63,7 +82,8 @@ void FetchElementValue(const FetchElement& e, uint32_t index, float out[4]) {
       }
       break;
     }
-    case 11: case 12: {
+    case 11:
+    case 12: {
       int n = e.type == 11 ? 2 : 4;
       for (int i = 0; i < n; ++i) {
         uint16_t v;
@@ -72,7 +92,8 @@ void FetchElementValue(const FetchElement& e, uint32_t index, float out[4]) {
       }
       break;
     }
-    case 15: case 16: {
+    case 15:
+    case 16: {
       int n = e.type == 15 ? 2 : 4;
       for (int i = 0; i < n; ++i) {
         uint16_t v;
@@ -81,7 +102,8 @@ void FetchElementValue(const FetchElement& e, uint32_t index, float out[4]) {
       }
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -113,11 +135,10 @@ void ProcessFixedFunction(const FixedFunction& ff, const FetchLayout& layout, ui
       continue;
     }
     for (int j = 0; j < 4; ++j)
-      v.pos[j] = pos[0] * ff.world_view_proj[0][j] + pos[1] * ff.world_view_proj[1][j] + pos[2] * ff.world_view_proj[2][j] +
-                 ff.world_view_proj[3][j];
+      v.pos[j] = pos[0] * ff.world_view_proj[0][j] + pos[1] * ff.world_view_proj[1][j] +
+                 pos[2] * ff.world_view_proj[2][j] + ff.world_view_proj[3][j];
     if (ff.position >= 0 && layout.element[ff.position].type == 3)
-      for (int j = 0; j < 4; ++j)
-        v.pos[j] += (pos[3] - 1.0f) * ff.world_view_proj[3][j];
+      for (int j = 0; j < 4; ++j) v.pos[j] += (pos[3] - 1.0f) * ff.world_view_proj[3][j];
     if (!ff.lighting) {
       std::memcpy(v.attr[kAttrDiffuse], colors[0], 16);
       std::memcpy(v.attr[kAttrSpecular], colors[1], 16);
@@ -136,7 +157,8 @@ void ProcessFixedFunction(const FixedFunction& ff, const FetchLayout& layout, ui
     const float* ce = source(ff.emissive_source, ff.mat_emissive);
     float vc[3];  // camera-space position
     for (int j = 0; j < 3; ++j)
-      vc[j] = pos[0] * ff.world_view[0][j] + pos[1] * ff.world_view[1][j] + pos[2] * ff.world_view[2][j] + ff.world_view[3][j];
+      vc[j] = pos[0] * ff.world_view[0][j] + pos[1] * ff.world_view[1][j] + pos[2] * ff.world_view[2][j] +
+              ff.world_view[3][j];
     bool has_normal = ff.normal >= 0;
     float nc[3] = {0, 0, 0};
     if (has_normal) {
@@ -168,9 +190,12 @@ void ProcessFixedFunction(const FixedFunction& ff, const FetchLayout& layout, ui
         atten = denom > 0 ? 1.0f / denom : 1.0f;
         if (l.type == 2) {
           float rho = -Dot3(l.direction, L);
-          if (rho > l.cos_half_theta) spot = 1.0f;
-          else if (rho <= l.cos_half_phi) spot = 0.0f;
-          else spot = std::pow((rho - l.cos_half_phi) / (l.cos_half_theta - l.cos_half_phi), l.falloff);
+          if (rho > l.cos_half_theta)
+            spot = 1.0f;
+          else if (rho <= l.cos_half_phi)
+            spot = 0.0f;
+          else
+            spot = std::pow((rho - l.cos_half_phi) / (l.cos_half_theta - l.cos_half_phi), l.falloff);
         }
       }
       float k = atten * spot;
@@ -206,6 +231,34 @@ void ProcessFixedFunction(const FixedFunction& ff, const FetchLayout& layout, ui
     }
     od[3] = std::clamp(cd[3], 0.0f, 1.0f);
     os[3] = 0.0f;
+  }
+}
+
+void ProcessVertexShader(shader::Executor* executor, const FetchLayout& layout, const ShaderVertexLinks& links,
+                         uint32_t first, uint32_t count, Vertex* out) {
+  shader::LaneVec in[16], result[16];
+  for (uint32_t base = 0; base < count; base += shader::kLanes) {
+    uint32_t n = std::min<uint32_t>(shader::kLanes, count - base);
+    for (int k = 0; k < links.input_count; ++k) {
+      for (uint32_t l = 0; l < uint32_t(shader::kLanes); ++l) {
+        float v[4] = {0, 0, 0, 1};
+        if (links.input_element[k] >= 0 && l < n)
+          FetchElementValue(layout.element[links.input_element[k]], first + base + l, v);
+        for (int c = 0; c < 4; ++c) in[k].v[c][l] = v[c];
+      }
+    }
+    executor->Run(in, result, n == uint32_t(shader::kLanes) ? shader::kAllLanes : ((1u << n) - 1));
+    for (uint32_t l = 0; l < n; ++l) {
+      Vertex& vx = out[base + l];
+      for (int a = 0; a < kMaxAttributes; ++a) {
+        vx.attr[a][0] = vx.attr[a][1] = vx.attr[a][2] = 0.0f;
+        vx.attr[a][3] = a == kAttrSpecular ? 0.0f : 1.0f;
+      }
+      for (int c = 0; c < 4; ++c) vx.pos[c] = result[links.position_output].v[c][l];
+      for (int k = 0; k < links.output_count; ++k)
+        if (links.output_attr[k] >= 0)
+          for (int c = 0; c < 4; ++c) vx.attr[links.output_attr[k]][c] = result[k].v[c][l];
+    }
   }
 }
 

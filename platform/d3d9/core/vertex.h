@@ -11,6 +11,10 @@
 
 #include "draw.h"
 
+namespace lumaveil::shader {
+class Executor;
+}
+
 namespace lumaveil::d3d9::core {
 
 constexpr int kMaxFetch = 16;
@@ -19,8 +23,8 @@ constexpr int kMaxFetch = 16;
 struct FetchElement {
   const uint8_t* base = nullptr;  // stream data + stream offset + element offset
   uint32_t stride = 0;
-  uint32_t limit = 0;             // vertices available in the stream from `base`
-  uint8_t type = 0;               // D3DDECLTYPE
+  uint32_t limit = 0;  // vertices available in the stream from `base`
+  uint8_t type = 0;    // D3DDECLTYPE
   uint8_t usage = 0, usage_index = 0;
 };
 
@@ -34,10 +38,10 @@ struct FetchLayout {
 void FetchElementValue(const FetchElement& e, uint32_t index, float out[4]);
 
 struct FixedLight {
-  int type = 3;                 // D3DLIGHTTYPE
+  int type = 3;  // D3DLIGHTTYPE
   float diffuse[4], specular[4], ambient[4];
-  float position[3];            // camera space
-  float direction[3];           // camera space, unit, pointing from the light
+  float position[3];   // camera space
+  float direction[3];  // camera space, unit, pointing from the light
   float range = 0, falloff = 1, att0 = 1, att1 = 0, att2 = 0;
   float cos_half_theta = 1, cos_half_phi = 1;
 };
@@ -45,7 +49,7 @@ struct FixedLight {
 struct FixedFunction {
   float world_view[4][4];
   float world_view_proj[4][4];
-  float normal_matrix[3][3];    // inverse-transpose of World * View (upper 3x3)
+  float normal_matrix[3][3];  // inverse-transpose of World * View (upper 3x3)
   bool lighting = true, specular = false, local_viewer = true, normalize = false, color_vertex = true;
   int diffuse_source = 1, specular_source = 2, ambient_source = 0, emissive_source = 0;  // D3DMCS
   float global_ambient[4] = {0, 0, 0, 0};
@@ -57,6 +61,20 @@ struct FixedFunction {
   // Element slots in the FetchLayout (-1 = absent).
   int position = -1, normal = -1, color[2] = {-1, -1}, texcoord[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
 };
+
+// How a vertex shader's inputs and outputs meet the layout and the attribute slots.
+struct ShaderVertexLinks {
+  int input_count = 0, output_count = 0;
+  int input_element[16];  // program input k reads layout element input_element[k] (-1: 0, 0, 0, 1)
+  int output_attr[16];    // program output k goes to attribute output_attr[k] (-1: dropped)
+  int position_output = -1;
+};
+
+// Runs the bound vertex shader on vertices [first, first + count) in batches of the
+// interpreter's lanes; attributes the shader does not write are (0, 0, 0, 1), the
+// specular colour (0, 0, 0, 0).
+void ProcessVertexShader(shader::Executor* executor, const FetchLayout& layout, const ShaderVertexLinks& links,
+                         uint32_t first, uint32_t count, Vertex* out);
 
 // Transforms and lights vertices [first, first + count) of the layout into out[0..count).
 void ProcessFixedFunction(const FixedFunction& ff, const FetchLayout& layout, uint32_t first, uint32_t count,

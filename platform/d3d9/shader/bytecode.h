@@ -115,7 +115,7 @@ enum class Opcode : uint16_t {
   Log = 15,     // d = log2(|a.r|)  (0 -> -inf)
   Lit = 16,     // d = (1, max(a.x,0), a.x>0 && a.y>0 ? a.y^clamp(a.w,-128,128) : 0, 1)
   Dst = 17,     // d = (1, a.y*b.y, a.z, b.w)
-  Lrp = 18,     // d = a * (b - c) + c
+  Lrp = 18,     // d = a * (b - c) + c; a exactly 0 gives c and exactly 1 gives b (a select)
   Frc = 19,     // d = a - floor(a)
   M4x4 = 20,    // d.xyzw = dp4(a, b+0..3)   (b a float register, consecutive registers)
   M4x3 = 21,    // d.xyz  = dp4(a, b+0..2)

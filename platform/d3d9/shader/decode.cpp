@@ -297,18 +297,21 @@ bool Decoder::Run() {
       if (!declared) return Fail("sampler s" + std::to_string(in.src[1].index) + " used without dcl");
     } else {
       for (uint32_t s = 0; s < in.num_src; ++s) {
+        // The register file each operand position accepts.
         RegFile f = in.src[s].file;
-        bool ok = f != RegFile::Sampler && f != RegFile::Label;
-        if (op == Opcode::If || op == Opcode::CallNz) ok = (s == 0) ? f == RegFile::ConstBool : f == RegFile::ConstBool;
-        if (op == Opcode::CallNz && s == 0) ok = f == RegFile::Label;
-        if (op == Opcode::CallNz && s == 1) ok = f == RegFile::ConstBool;
-        if (op == Opcode::Call || op == Opcode::Label) ok = f == RegFile::Label;
-        if (op == Opcode::Rep) ok = f == RegFile::ConstInt;
-        if (op == Opcode::Loop) ok = (s == 0) ? f == RegFile::Loop : f == RegFile::ConstInt;
-        if (op == Opcode::IfPred || op == Opcode::BreakP) ok = f == RegFile::Predicate;
-        if (f == RegFile::ConstBool && op != Opcode::If && op != Opcode::CallNz) ok = false;
-        if (f == RegFile::ConstInt && op != Opcode::Rep && op != Opcode::Loop) ok = false;
-        if (f == RegFile::Loop && op != Opcode::Loop && !in.src[s].relative) ok = false;
+        bool ok;
+        switch (op) {
+          case Opcode::If: ok = f == RegFile::ConstBool; break;
+          case Opcode::CallNz: ok = f == (s == 0 ? RegFile::Label : RegFile::ConstBool); break;
+          case Opcode::Call: case Opcode::Label: ok = f == RegFile::Label; break;
+          case Opcode::Rep: ok = f == RegFile::ConstInt; break;
+          case Opcode::Loop: ok = f == (s == 0 ? RegFile::Loop : RegFile::ConstInt); break;
+          case Opcode::IfPred: case Opcode::BreakP: ok = f == RegFile::Predicate; break;
+          default:
+            ok = f != RegFile::Sampler && f != RegFile::Label && f != RegFile::ConstBool && f != RegFile::ConstInt &&
+                 (f != RegFile::Loop || in.src[s].relative);
+            break;
+        }
         if (!ok) return Fail(std::string("operand ") + RegFileName(f) + " not allowed in " + info->name);
       }
       for (uint32_t s = 0; s < in.num_src; ++s)
@@ -318,6 +321,26 @@ bool Decoder::Run() {
     if ((op == Opcode::Dsx || op == Opcode::Dsy || op == Opcode::Texkill) && !pixel)
       return Fail("pixel-only instruction in a vertex shader");
     if (op == Opcode::Texkill) prog_->uses_texkill_ = true;
+    // Which fetched components each operand feeds, so the interpreter reads no more.
+    for (uint32_t k = 0; k < in.num_src; ++k) {
+      uint8_t& need = in.src[k].need;
+      switch (op) {
+        case Opcode::Mov: case Opcode::Add: case Opcode::Sub: case Opcode::Mad: case Opcode::Mul: case Opcode::Min:
+        case Opcode::Max: case Opcode::Slt: case Opcode::Sge: case Opcode::Frc: case Opcode::Abs: case Opcode::Sgn:
+        case Opcode::Cmp: case Opcode::Lrp: case Opcode::Mova: case Opcode::Setp:
+          need = in.dst.mask;
+          break;
+        case Opcode::Rcp: case Opcode::Rsq: case Opcode::Exp: case Opcode::Log: case Opcode::Pow:
+        case Opcode::SinCos: case Opcode::Ifc: case Opcode::BreakC:
+          need = 0x1;
+          break;
+        case Opcode::Dp3: case Opcode::Crs: case Opcode::Texkill: need = 0x7; break;
+        case Opcode::Nrm: need = uint8_t(0x7 | in.dst.mask); break;
+        case Opcode::Dp2Add: need = k < 2 ? 0x3 : 0x1; break;
+        case Opcode::Lit: need = 0xB; break;
+        default: need = 0xF; break;
+      }
+    }
     if (op == Opcode::Label) {
       uint32_t l = in.src[0].index;
       if (prog_->labels_[l] >= 0) return Fail("label defined twice");
@@ -325,7 +348,6 @@ bool Decoder::Run() {
       in_subroutines = true;
       prog_->labels_[l] = int32_t(prog_->code_.size());
     }
-    (void)sm3;
     prog_->code_.push_back(in);
     pos_ += 1 + len;
   }
@@ -469,28 +491,32 @@ bool Decoder::Link() {
       calls[current].push_back(l);
     }
   }
-  // Depth-limited search: the call nesting the interpreter supports is 4.
-  std::vector<int> color(65, 0);
-  int max_depth = 0;
+  // Depth-first from every subroutine and the main program: no cycles, and no call chain
+  // deeper than the 4 levels the interpreter supports.
   struct Frame { int node; size_t next; };
-  std::vector<Frame> dfs{{64, 0}};
-  color[64] = 1;
-  while (!dfs.empty()) {
-    Frame& f = dfs.back();
-    if (f.next < calls[f.node].size()) {
-      int to = calls[f.node][f.next++];
-      if (color[to] == 1) return Fail("recursive subroutine call");
-      if (color[to] == 0) {
-        color[to] = 1;
-        dfs.push_back({to, 0});
-        max_depth = std::max<int>(max_depth, int(dfs.size()) - 1);
-        if (max_depth > 4) return Fail("subroutine calls nested more than 4 deep");
+  auto check_from = [&](int root) -> bool {
+    std::vector<int> color(65, 0);
+    std::vector<Frame> dfs{{root, 0}};
+    color[size_t(root)] = 1;
+    while (!dfs.empty()) {
+      Frame& f = dfs.back();
+      if (f.next < calls[size_t(f.node)].size()) {
+        int to = calls[size_t(f.node)][f.next++];
+        if (color[size_t(to)] == 1) return Fail("recursive subroutine call");
+        if (color[size_t(to)] == 0) {
+          color[size_t(to)] = 1;
+          dfs.push_back({to, 0});
+          if (dfs.size() - 1 > 4) return Fail("subroutine calls nested more than 4 deep");
+        }
+      } else {
+        color[size_t(f.node)] = 2;
+        dfs.pop_back();
       }
-    } else {
-      color[f.node] = 2;
-      dfs.pop_back();
     }
-  }
+    return true;
+  };
+  for (int root = 0; root <= 64; ++root)
+    if ((root == 64 || labels[size_t(root)] >= 0) && !check_from(root)) return false;
   return true;
 }
 

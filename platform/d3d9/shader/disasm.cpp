@@ -146,7 +146,11 @@ std::string Disassemble(const Program& p) {
     if (closes && depth > 0) --depth;
     if (in.op == Opcode::Label) depth = 0;
     std::string line(size_t(depth) * 2, ' ');
-    if (in.predicated) line += "(" + std::string(in.pred.mod == SrcMod::Negate ? "!" : "") + "p0" + Swizzle(in.pred.swizzle) + ") ";
+    if (in.predicated) {
+      line += in.pred.mod == SrcMod::Negate ? "(!p0" : "(p0";
+      line += Swizzle(in.pred.swizzle);
+      line += ") ";
+    }
     line += info ? info->name : "?";
     if (info && info->compare) line += CompareName(in.compare);
     if (in.has_dest && in.dst.saturate) line += "_sat";

@@ -77,12 +77,15 @@ struct Executor::State {
   LaneVec src_tmp[4];
   LaneVec result;
   LaneVec sample_tmp[4];
-  IfFrame ifs[32];
-  LoopFrame loops[4];
+  // Static nesting is validated per body (28 ifs, 4 loops) and calls to 4 levels, so a
+  // running program nests at most 5 bodies deep.
+  IfFrame ifs[5 * 28];
+  LoopFrame loops[5 * 4];
   int32_t calls[8];
 };
 
-Executor::Executor() : state_(new State) { std::memset(&state_->zero, 0, sizeof(LaneVec)); }
+// Value-initialised: every register starts zeroed (helper lanes never read garbage).
+Executor::Executor() : state_(new State()) {}
 Executor::~Executor() { delete state_; }
 
 void Executor::Bind(const Program* program, const ConstantSet& k, TextureSampler* sampler) {
@@ -124,23 +127,27 @@ uint32_t Executor::Run(const LaneVec* inputs, LaneVec* outputs, uint32_t lane_ma
     else if (slot.file == RegFile::Texture) s.in_t[slot.reg] = &inputs[k];
     else if (slot.file == RegFile::MiscType) s.in_misc[slot.reg] = &inputs[k];
   }
-  // Outputs start at (0, 0, 0, 1); temps start at 0.
-  auto clear_out = [](LaneVec* v, int n) {
-    for (int k = 0; k < n; ++k) {
-      std::memset(&v[k], 0, sizeof(LaneVec));
-      for (int l = 0; l < kLanes; ++l) v[k].v[3][l] = 1.0f;
+  // The outputs the program writes start at (0, 0, 0, 1); temps start at 0.
+  auto out_reg = [&](const IoSlot& slot) -> LaneVec* {
+    switch (slot.file) {
+      case RegFile::RastOut: return &s.out_rast[slot.reg];
+      case RegFile::AttrOut: return &s.out_attr[slot.reg];
+      case RegFile::TexCrdOut: return &s.out_texcrd[slot.reg];
+      case RegFile::Output: return &s.out_o[slot.reg];
+      case RegFile::ColorOut: return &s.out_color[slot.reg];
+      case RegFile::DepthOut: return &s.out_depth[0];
+      default: return nullptr;
     }
   };
-  clear_out(s.out_rast, 3);
-  clear_out(s.out_attr, 2);
-  clear_out(s.out_texcrd, 8);
-  clear_out(s.out_o, 12);
-  clear_out(s.out_color, 4);
-  clear_out(s.out_depth, 1);
-  uint32_t temps = std::max<uint32_t>(prog->registers_used(RegFile::Temp), 0);
-  std::memset(s.r, 0, sizeof(LaneVec) * temps);
-  std::memset(s.a0, 0, sizeof(s.a0));
-  std::memset(s.p0, 0, sizeof(s.p0));
+  for (const IoSlot& slot : prog->outputs()) {
+    LaneVec* v = out_reg(slot);
+    if (!v) continue;
+    std::memset(v, 0, sizeof(LaneVec));
+    for (int l = 0; l < kLanes; ++l) v->v[3][l] = 1.0f;
+  }
+  std::memset(s.r, 0, sizeof(LaneVec) * prog->registers_used(RegFile::Temp));
+  if (prog->registers_used(RegFile::Addr)) std::memset(s.a0, 0, sizeof(s.a0));
+  if (prog->registers_used(RegFile::Predicate)) std::memset(s.p0, 0, sizeof(s.p0));
 
   const auto& code = prog->code();
   const int32_t main_end = prog->main_end();
@@ -427,9 +434,25 @@ uint32_t Executor::Run(const LaneVec* inputs, LaneVec* outputs, uint32_t lane_ma
         const LaneVec& B = s.src_tmp[1];
         const LaneVec& C = s.src_tmp[2];
         LaneVec& R = s.result;
+        // Only the written components are computed; replicated results once per lane.
+        const uint8_t mask = in.dst.mask;
         auto per = [&](auto f) {
-          for (int c = 0; c < 4; ++c)
+          for (int c = 0; c < 4; ++c) {
+            if (!((mask >> c) & 1u)) continue;
             for (int l = 0; l < kLanes; ++l) R.v[c][l] = f(c, l);
+          }
+        };
+        auto replicated = [&](auto f) {
+          float* first = nullptr;
+          for (int c = 0; c < 4; ++c) {
+            if (!((mask >> c) & 1u)) continue;
+            if (!first) {
+              for (int l = 0; l < kLanes; ++l) R.v[c][l] = f(l);
+              first = R.v[c];
+            } else {
+              std::memcpy(R.v[c], first, sizeof(Lane));
+            }
+          }
         };
         switch (in.op) {
           case Opcode::Mov: per([&](int c, int l) { return A.v[c][l]; }); break;
@@ -443,26 +466,30 @@ uint32_t Executor::Run(const LaneVec* inputs, LaneVec* outputs, uint32_t lane_ma
           case Opcode::Sge: per([&](int c, int l) { return A.v[c][l] >= B.v[c][l] ? 1.0f : 0.0f; }); break;
           case Opcode::Cmp: per([&](int c, int l) { return A.v[c][l] >= 0.0f ? B.v[c][l] : C.v[c][l]; }); break;
           case Opcode::Lrp:
-            per([&](int c, int l) { return A.v[c][l] * (B.v[c][l] - C.v[c][l]) + C.v[c][l]; });
+            // Exact endpoints make lrp a select that ignores an inf/NaN on the other side.
+            per([&](int c, int l) {
+              float s = A.v[c][l];
+              return s == 0.0f ? C.v[c][l] : s == 1.0f ? B.v[c][l] : s * (B.v[c][l] - C.v[c][l]) + C.v[c][l];
+            });
             break;
           case Opcode::Frc: per([&](int c, int l) { return A.v[c][l] - std::floor(A.v[c][l]); }); break;
           case Opcode::Abs: per([&](int c, int l) { return std::fabs(A.v[c][l]); }); break;
           case Opcode::Sgn: per([&](int c, int l) { return Sign(A.v[c][l]); }); break;
-          case Opcode::Rcp: per([&](int, int l) { return Rcp(A.v[0][l]); }); break;
-          case Opcode::Rsq: per([&](int, int l) { return Rsq(A.v[0][l]); }); break;
-          case Opcode::Exp: per([&](int, int l) { return std::exp2(A.v[0][l]); }); break;
-          case Opcode::Log: per([&](int, int l) { return Log2(A.v[0][l]); }); break;
-          case Opcode::Pow: per([&](int, int l) { return Pow(A.v[0][l], B.v[0][l]); }); break;
+          case Opcode::Rcp: replicated([&](int l) { return Rcp(A.v[0][l]); }); break;
+          case Opcode::Rsq: replicated([&](int l) { return Rsq(A.v[0][l]); }); break;
+          case Opcode::Exp: replicated([&](int l) { return std::exp2(A.v[0][l]); }); break;
+          case Opcode::Log: replicated([&](int l) { return Log2(A.v[0][l]); }); break;
+          case Opcode::Pow: replicated([&](int l) { return Pow(A.v[0][l], B.v[0][l]); }); break;
           case Opcode::Dp3:
-            per([&](int, int l) { return A.v[0][l] * B.v[0][l] + A.v[1][l] * B.v[1][l] + A.v[2][l] * B.v[2][l]; });
+            replicated([&](int l) { return A.v[0][l] * B.v[0][l] + A.v[1][l] * B.v[1][l] + A.v[2][l] * B.v[2][l]; });
             break;
           case Opcode::Dp4:
-            per([&](int, int l) {
+            replicated([&](int l) {
               return A.v[0][l] * B.v[0][l] + A.v[1][l] * B.v[1][l] + A.v[2][l] * B.v[2][l] + A.v[3][l] * B.v[3][l];
             });
             break;
           case Opcode::Dp2Add:
-            per([&](int, int l) { return A.v[0][l] * B.v[0][l] + A.v[1][l] * B.v[1][l] + C.v[0][l]; });
+            replicated([&](int l) { return A.v[0][l] * B.v[0][l] + A.v[1][l] * B.v[1][l] + C.v[0][l]; });
             break;
           case Opcode::Crs:
             for (int l = 0; l < kLanes; ++l) {
@@ -561,16 +588,7 @@ uint32_t Executor::Run(const LaneVec* inputs, LaneVec* outputs, uint32_t lane_ma
   const auto& outs = prog->outputs();
   for (size_t k = 0; k < outs.size(); ++k) {
     const IoSlot& slot = outs[k];
-    const LaneVec* src = nullptr;
-    switch (slot.file) {
-      case RegFile::RastOut: src = &s.out_rast[slot.reg]; break;
-      case RegFile::AttrOut: src = &s.out_attr[slot.reg]; break;
-      case RegFile::TexCrdOut: src = &s.out_texcrd[slot.reg]; break;
-      case RegFile::Output: src = &s.out_o[slot.reg]; break;
-      case RegFile::ColorOut: src = &s.out_color[slot.reg]; break;
-      case RegFile::DepthOut: src = &s.out_depth[0]; break;
-      default: break;
-    }
+    const LaneVec* src = out_reg(slot);
     if (!src) continue;
     std::memcpy(&outputs[k], src, sizeof(LaneVec));
     if (slot.file == RegFile::AttrOut) {
@@ -589,9 +607,11 @@ namespace {
 void Fetch(Executor::State& s, const Operand& o, LaneVec& dst, int32_t al) {
   const int sw0 = o.swizzle[0], sw1 = o.swizzle[1], sw2 = o.swizzle[2], sw3 = o.swizzle[3];
   const int sw[4] = {sw0, sw1, sw2, sw3};
+  const uint8_t need = o.need;
   auto finish = [&]() {
     if (o.mod == SrcMod::None) return;
     for (int c = 0; c < 4; ++c) {
+      if (!((need >> c) & 1u)) continue;
       float* d = dst.v[c];
       switch (o.mod) {
         case SrcMod::Negate: for (int l = 0; l < kLanes; ++l) d[l] = -d[l]; break;
@@ -602,10 +622,12 @@ void Fetch(Executor::State& s, const Operand& o, LaneVec& dst, int32_t al) {
     }
   };
   auto from_lanes = [&](const LaneVec* src) {
-    for (int c = 0; c < 4; ++c) std::memcpy(dst.v[c], src->v[sw[c]], sizeof(float) * kLanes);
+    for (int c = 0; c < 4; ++c)
+      if ((need >> c) & 1u) std::memcpy(dst.v[c], src->v[sw[c]], sizeof(float) * kLanes);
   };
   auto broadcast = [&](const float* v) {
     for (int c = 0; c < 4; ++c) {
+      if (!((need >> c) & 1u)) continue;
       float x = v[sw[c]];
       for (int l = 0; l < kLanes; ++l) dst.v[c][l] = x;
     }

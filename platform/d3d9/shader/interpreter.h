@@ -66,6 +66,7 @@ struct Operand {
   bool relative = false;
   RegFile rel_file = RegFile::Addr;  // Addr (a0) or Loop (aL)
   uint8_t rel_component = 0;
+  uint8_t need = 0xF;                // components (after swizzle) the instruction reads
 };
 
 struct DestOperand {
@@ -123,7 +124,8 @@ class TextureSampler {
 
 // A validated program. Decode rejects anything malformed: unknown opcodes, wrong parameter
 // counts, registers out of the profile's range, unbalanced or too deeply nested flow control
-// (4 levels of loops, 24 of ifs), undefined or recursive subroutines, a missing end token.
+// (28 levels in one body, at most 4 of them loops), undefined or recursive subroutines or calls
+// nested more than 4 deep, a missing end token.
 class Program {
  public:
   static bool Decode(const uint32_t* words, size_t word_count, Program* out, std::string* error);

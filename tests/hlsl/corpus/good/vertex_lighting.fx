@@ -174,3 +174,24 @@ technique PerVertexSpotLighting
         PixelShader = compile ps_2_0 PS();
     }
 }
+
+// run: PerVertexDirectionalLighting 0 ps
+// in: COLOR0 = 0.5 0.5 0.5 1
+// in: COLOR1 = 0.1 0 0 0
+// in: TEXCOORD0 = 0.25 0.75
+// out: COLOR0 = 0.225 0.375 0.25 1
+// run: PerVertexPointLighting 0 vs
+// set: worldViewProjectionMatrix = 1 0 0 0  0 1 0 0  0 0 1 0  0 0 0 1
+// set: worldViewMatrix = 1 0 0 0  0 1 0 0  0 0 1 0  0 0 0 1
+// set: worldViewInverseTransposeMatrix = 1 0 0 0  0 1 0 0  0 0 1 0  0 0 0 1
+// set: viewMatrix = 1 0 0 0  0 1 0 0  0 0 1 0  0 0 0 1
+// set: light.pos = 0 0 -2
+// set: light.attenuation = 1 0 0
+// set: light.diffuse = 1 1 1 1
+// set: material.diffuse = 1 0.5 0.25 1
+// in: POSITION = 0 0 0
+// in: NORMAL = 0 0 -1
+// in: TEXCOORD0 = 0.5 0.125
+// out: POSITION = 0 0 0 1
+// out: COLOR0 = 1 0.5 0.25
+// out: TEXCOORD0 = 0.5 0.125

@@ -1,0 +1,92 @@
+// The device's worker pool.
+#include "workers.h"
+
+#include <pthread.h>
+#include <sched.h>
+#include <windows.h>
+
+#include <cstdlib>
+
+namespace lumaveil::d3d9::core {
+
+int WorkerPool::ConfiguredThreads(std::vector<int>* cpus) {
+  cpus->clear();
+  DWORD_PTR process_mask = 0, system_mask = 0;
+  if (GetProcessAffinityMask(GetCurrentProcess(), &process_mask, &system_mask) && process_mask) {
+    for (int i = 0; i < 64; ++i)
+      if (process_mask & (DWORD_PTR(1) << i)) cpus->push_back(i);
+  }
+  int threads = cpus->empty() ? 1 : int(cpus->size());
+  if (const char* env = std::getenv("LUMAVEIL_THREADS"); env && *env) {
+    char* end = nullptr;
+    long n = std::strtol(env, &end, 10);
+    if (end && *end == '\0' && n >= 1 && n <= 64) threads = int(n);
+  }
+  return threads;
+}
+
+WorkerPool::WorkerPool(int threads, const std::vector<int>& cpus) {
+  for (int w = 1; w < threads; ++w) {
+    workers_.emplace_back([this, w] { WorkerLoop(w); });
+    if (!cpus.empty()) {
+      // Worker w on the w-th CPU of the mask (the caller usually runs on the first).
+      cpu_set_t set;
+      CPU_ZERO(&set);
+      CPU_SET(cpus[size_t(w) % cpus.size()], &set);
+      pthread_setaffinity_np(workers_.back().native_handle(), sizeof(set), &set);
+    }
+  }
+}
+
+WorkerPool::~WorkerPool() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+  }
+  wake_.notify_all();
+  for (std::thread& t : workers_) t.join();
+}
+
+void WorkerPool::TakeJobs(int worker) {
+  for (int job = next_.fetch_add(1); job < jobs_; job = next_.fetch_add(1)) fn_(context_, job, worker);
+}
+
+void WorkerPool::WorkerLoop(int worker) {
+  uint64_t seen = 0;
+  for (;;) {
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
+      if (stop_) return;
+      seen = generation_;
+    }
+    TakeJobs(worker);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ++finished_;
+    }
+    done_.notify_one();
+  }
+}
+
+void WorkerPool::Run(int jobs, JobFn fn, void* context) {
+  if (workers_.empty() || jobs <= 1) {
+    for (int job = 0; job < jobs; ++job) fn(context, job, 0);
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    fn_ = fn;
+    context_ = context;
+    jobs_ = jobs;
+    next_.store(0);
+    finished_ = 0;
+    ++generation_;
+  }
+  wake_.notify_all();
+  TakeJobs(0);
+  std::unique_lock<std::mutex> lock(mutex_);
+  done_.wait(lock, [&] { return finished_ == int(workers_.size()); });
+}
+
+}  // namespace lumaveil::d3d9::core

@@ -1,0 +1,46 @@
+// validate(): turns the recorded device state into the plain structs of the core before a
+// draw (combined matrices, lights in camera space, texture stages, output state).
+#pragma once
+
+#include "core/draw.h"
+#include "core/vertex.h"
+#include "interpreter.h"
+#include "state.h"
+
+namespace lumaveil::d3d9 {
+
+class Surface;
+
+// Texture sampling for shader texld instructions: sampler register -> bound texture.
+class DeviceSampler final : public shader::TextureSampler {
+ public:
+  const core::TextureView* views[16] = {};
+  core::SamplerParams params[16];
+  void Sample(const shader::SampleRequest& r) override;
+};
+
+// Attribute slots of shader semantics: colours and texture coordinates have fixed slots;
+// other vs_3_0 -> ps_3_0 semantics get the extra slots in order of first use.
+struct AttributeLinks {
+  int extra[8][2];  // semantic key (usage * 16 + index), slot
+  int count = 0;
+  int Slot(shader::Usage usage, uint32_t index);  // -1 when no slot is left
+};
+
+void ToFloat4(DWORD argb, float* out);
+core::SamplerParams SamplerFrom(const DWORD* sampler_states);
+const core::TextureView* ViewOf(IDirect3DBaseTexture9* texture);  // null for none
+
+// World * View, its projection and normal matrices, material, lights in camera space and
+// the lighting render states.
+void DeriveFixedFunction(const DeviceState& s, core::FixedFunction* ff);
+
+// Viewport mapping, clip rectangle, culling, depth, alpha test, blending, write mask and
+// multisampling. Returns whether the depth buffer takes part.
+bool DeriveOutputState(const DeviceState& s, const Surface* rt, const Surface* ds, bool pretransformed,
+                       bool pixel_shader, core::RasterState* rs);
+
+// The texture stages up to the first COLOROP DISABLE; adds the coordinate sets they read.
+void DeriveStages(const DeviceState& s, core::RasterState* rs, uint32_t* attr_mask);
+
+}  // namespace lumaveil::d3d9

@@ -1,0 +1,140 @@
+// Reading back the documented way (StretchRect resolve, GetRenderTargetData) and drawing
+// from vertex/index buffers through a declaration, into an off-screen render target.
+#include <cstring>
+
+#include "device_fixture.h"
+
+namespace {
+
+using ReadbackTest = DeviceFixture;
+
+// Returns the pixels of `rt` (a non-multisampled render target) through a system-memory copy.
+std::vector<uint32_t> ReadTarget(IDirect3DDevice9* dev, IDirect3DSurface9* rt) {
+  D3DSURFACE_DESC d;
+  rt->GetDesc(&d);
+  IDirect3DSurface9* sys = nullptr;
+  EXPECT_EQ(dev->CreateOffscreenPlainSurface(d.Width, d.Height, d.Format, D3DPOOL_SYSTEMMEM, &sys, nullptr), D3D_OK);
+  EXPECT_EQ(dev->GetRenderTargetData(rt, sys), D3D_OK);
+  D3DLOCKED_RECT lr;
+  EXPECT_EQ(sys->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+  std::vector<uint32_t> out(size_t(d.Width) * d.Height);
+  for (UINT y = 0; y < d.Height; ++y)
+    std::memcpy(&out[size_t(y) * d.Width], static_cast<uint8_t*>(lr.pBits) + size_t(y) * lr.Pitch, d.Width * 4);
+  sys->UnlockRect();
+  sys->Release();
+  return out;
+}
+
+TEST_F(ReadbackTest, MultisampledTargetResolvesThroughStretchRect) {
+  Create(8, 8);
+  IDirect3DSurface9 *msaa = nullptr, *plain = nullptr, *sys = nullptr;
+  ASSERT_EQ(device_->CreateRenderTarget(8, 8, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_4_SAMPLES, 0, FALSE, &msaa, nullptr),
+            D3D_OK);
+  ASSERT_EQ(device_->CreateRenderTarget(8, 8, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 0, FALSE, &plain, nullptr), D3D_OK);
+  ASSERT_EQ(device_->CreateOffscreenPlainSurface(8, 8, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &sys, nullptr), D3D_OK);
+  EXPECT_EQ(device_->GetRenderTargetData(msaa, sys), D3DERR_INVALIDCALL);  // multisampled source
+  ASSERT_EQ(device_->SetRenderTarget(0, msaa), D3D_OK);
+  ASSERT_EQ(device_->SetDepthStencilSurface(nullptr), D3D_OK);
+  device_->SetRenderState(D3DRS_LIGHTING, FALSE);
+  device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+  EXPECT_EQ(device_->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3DERR_INVALIDCALL);  // no depth buffer
+  TlVertex v[6] = {{-1, -1, 0.5f, 1, 0xFFFFFFFF}, {3, -1, 0.5f, 1, 0xFFFFFFFF}, {3, 9, 0.5f, 1, 0xFFFFFFFF},
+                   {-1, -1, 0.5f, 1, 0xFFFFFFFF}, {3, 9, 0.5f, 1, 0xFFFFFFFF},  {-1, 9, 0.5f, 1, 0xFFFFFFFF}};
+  DrawTl(std::vector<TlVertex>(v, v + 6));
+  ASSERT_EQ(device_->StretchRect(msaa, nullptr, plain, nullptr, D3DTEXF_NONE), D3D_OK);
+  std::vector<uint32_t> px = ReadTarget(device_, plain);
+  EXPECT_EQ(px[8 * 4 + 1], 0xFFFFFFFFu);
+  EXPECT_EQ(px[8 * 4 + 5], 0xFF000000u);
+  EXPECT_NEAR(double(px[8 * 4 + 3] & 0xFF), 127.5, 1.0);  // half the samples of column 3
+  msaa->Release();
+  plain->Release();
+  sys->Release();
+  // Default-pool render targets block Reset until released (the device dropped its binding).
+  D3DPRESENT_PARAMETERS p = Params(8, 8);
+  EXPECT_EQ(device_->Reset(&p), D3D_OK);
+}
+
+TEST_F(ReadbackTest, WholeAndPartialClearsReadBackExactly) {
+  Create(20, 12);
+  IDirect3DSurface9* rt = nullptr;
+  ASSERT_EQ(device_->CreateRenderTarget(20, 12, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, TRUE, &rt, nullptr), D3D_OK);
+  ASSERT_EQ(device_->SetRenderTarget(0, rt), D3D_OK);
+  ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x11223344, 1.0f, 0), D3D_OK);
+  D3DRECT part = {3, 2, 13, 9};
+  ASSERT_EQ(device_->Clear(1, &part, D3DCLEAR_TARGET, 0x55667788, 1.0f, 0), D3D_OK);
+  D3DLOCKED_RECT lr;
+  ASSERT_EQ(rt->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+  for (int y = 0; y < 12; ++y)
+    for (int x = 0; x < 20; ++x) {
+      bool inside = x >= 3 && x < 13 && y >= 2 && y < 9;
+      ASSERT_EQ(static_cast<uint32_t*>(lr.pBits)[y * (lr.Pitch / 4) + x], inside ? 0x55667788u : 0x11223344u)
+          << x << "," << y;
+    }
+  rt->UnlockRect();
+  // Scissored clears touch only the scissor rectangle.
+  RECT scissor = {0, 0, 2, 2};
+  device_->SetScissorRect(&scissor);
+  device_->SetRenderState(D3DRS_SCISSORTESTENABLE, TRUE);
+  ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFFFFFF, 1.0f, 0), D3D_OK);
+  std::vector<uint32_t> px = ReadTarget(device_, rt);
+  EXPECT_EQ(px[0], 0xFFFFFFFFu);
+  EXPECT_EQ(px[2], 0x11223344u);
+  rt->Release();
+}
+
+struct MeshVertex {
+  float pos[3];
+  float uv[2];
+  float normal[3];
+};
+
+TEST_F(ReadbackTest, IndexedDrawFromBuffersWithTheDemoDeclaration) {
+  Create(8, 8);
+  D3DVERTEXELEMENT9 elems[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
+                               {0, 12, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 0},
+                               {0, 20, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_NORMAL, 0},
+                               D3DDECL_END()};
+  IDirect3DVertexDeclaration9* decl = nullptr;
+  ASSERT_EQ(device_->CreateVertexDeclaration(elems, &decl), D3D_OK);
+  UINT count = 0;
+  decl->GetDeclaration(nullptr, &count);
+  EXPECT_EQ(count, 4u);
+  IDirect3DVertexBuffer9* vb = nullptr;
+  IDirect3DIndexBuffer9* ib = nullptr;
+  ASSERT_EQ(device_->CreateVertexBuffer(4 * sizeof(MeshVertex), 0, 0, D3DPOOL_MANAGED, &vb, nullptr), D3D_OK);
+  ASSERT_EQ(device_->CreateIndexBuffer(6 * 2, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib, nullptr), D3D_OK);
+  MeshVertex quad[4] = {{{-1, 1, 0.5f}, {0, 0}, {0, 0, -1}},
+                        {{1, 1, 0.5f}, {1, 0}, {0, 0, -1}},
+                        {{1, -1, 0.5f}, {1, 1}, {0, 0, -1}},
+                        {{-1, -1, 0.5f}, {0, 1}, {0, 0, -1}}};
+  void* data;
+  ASSERT_EQ(vb->Lock(0, 0, &data, 0), D3D_OK);
+  std::memcpy(data, quad, sizeof(quad));
+  vb->Unlock();
+  const uint16_t idx[6] = {0, 1, 2, 0, 2, 3};
+  ASSERT_EQ(ib->Lock(0, 0, &data, 0), D3D_OK);
+  std::memcpy(data, idx, sizeof(idx));
+  ib->Unlock();
+  D3DMATERIAL9 mat = {};
+  mat.Emissive = {0.0f, 1.0f, 0.0f, 1.0f};
+  device_->SetMaterial(&mat);
+  device_->SetVertexDeclaration(decl);
+  device_->SetStreamSource(0, vb, 0, sizeof(MeshVertex));
+  device_->SetIndices(ib);
+  device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+  ASSERT_EQ(device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2), D3D_OK);
+  EXPECT_EQ(device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 4, 2), D3DERR_INVALIDCALL);  // past the end
+  IDirect3DSurface9* bb = nullptr;
+  ASSERT_EQ(device_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb), D3D_OK);
+  std::vector<uint32_t> px = ReadTarget(device_, bb);
+  for (uint32_t p : px) EXPECT_EQ(p, 0xFF00FF00u);  // lit by the emissive colour only
+  bb->Release();
+  device_->SetStreamSource(0, nullptr, 0, 0);
+  device_->SetIndices(nullptr);
+  device_->SetVertexDeclaration(nullptr);
+  vb->Release();
+  ib->Release();
+  decl->Release();
+}
+
+}  // namespace

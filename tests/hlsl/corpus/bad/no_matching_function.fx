@@ -1,0 +1,11 @@
+float Scale(float a, float b) { return a * b; }
+float4x4 m;
+float4 PS(float3 v : TEXCOORD0) : COLOR
+{
+    float s = Scale(1);
+    float4 r = mul(m, v.xy);
+    return s + r + dot(v);
+}
+// expect: error X3013 at 5,15
+// expect: error X3013 at 6,16
+// expect: error X3013 at 7,20

@@ -1,0 +1,220 @@
+// The effect corpus. Each file carries its own expectations in comments, so a new case
+// needs no C++:
+//   good/*.fx  must compile; then for each
+//     // run: TECHNIQUE PASS vs|ps          select a shader of a pass
+//     // set: path = v0 v1 ...              parameter values (dotted paths, arr[i])
+//     // in: SEMANTIC = x y z w             shader input
+//     // out: SEMANTIC = x y z w            expected output (as many components as given)
+//     // killed                             the pixel must be discarded
+//   it runs the shader through the interpreter and compares (|d| <= 1e-4 + 1e-4 |expect|).
+//   Also: // define: NAME=VALUE, // flags: rowmajor.
+//   bad/*.fx  must fail with every `// expect: error|warning Xnnnn at LINE,COL` message and
+//   no other error.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "run_helpers.h"
+
+namespace lumaveil::hlsl::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> CorpusFiles(const char* sub) {
+  std::vector<std::string> out;
+  fs::path dir = fs::path(LUMAVEIL_HLSL_CORPUS) / sub;
+  if (fs::exists(dir))
+    for (const auto& e : fs::directory_iterator(dir))
+      if (e.path().extension() == ".fx") out.push_back(e.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::vector<float> Numbers(const std::string& s) {
+  std::vector<float> v;
+  std::istringstream in(s);
+  float f;
+  while (in >> f) v.push_back(f);
+  return v;
+}
+
+std::string Trim(std::string s) {
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.pop_back();
+  size_t i = 0;
+  while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+  return s.substr(i);
+}
+
+// Directive lines: the text after "// name:".
+std::vector<std::pair<std::string, std::string>> Directives(const std::string& src) {
+  std::vector<std::pair<std::string, std::string>> out;
+  std::istringstream in(src);
+  std::string line;
+  while (std::getline(in, line)) {
+    size_t c = line.find("// ");
+    if (c == std::string::npos) continue;
+    std::string rest = line.substr(c + 3);
+    size_t colon = rest.find(':');
+    std::string name = Trim(rest.substr(0, colon));
+    static const char* const kNames[] = {"run", "set", "in", "out", "define", "flags", "expect"};
+    bool known = false;
+    for (const char* n : kNames) known |= name == n;
+    if (rest == "killed" || Trim(rest) == "killed") {
+      out.push_back({"killed", ""});
+      continue;
+    }
+    if (!known || colon == std::string::npos) continue;
+    out.push_back({name, Trim(rest.substr(colon + 1))});
+  }
+  return out;
+}
+
+class GoodCorpus : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(GoodCorpus, CompilesAndRuns) {
+  fs::path path = fs::path(LUMAVEIL_HLSL_CORPUS) / "good" / GetParam();
+  std::string src = ReadFile(path);
+  auto dirs = Directives(src);
+  CompileOptions opts;
+  opts.fileName = path.string();
+  for (auto& [k, v] : dirs) {
+    if (k == "define") {
+      size_t eq = v.find('=');
+      opts.macros.push_back({v.substr(0, eq), eq == std::string::npos ? "1" : v.substr(eq + 1)});
+    }
+    if (k == "flags" && v == "rowmajor") opts.flags |= kFlagPackMatrixRowMajor;
+  }
+  CompileResult r = CompileEffect(src, opts);
+  ASSERT_TRUE(r.ok) << r.messages;
+  const EffectDesc& fx = r.effect;
+  Values values(fx);
+  const Shader* shader = nullptr;
+  std::string what;
+  std::map<SemanticKey, Float4> inputs;
+  std::vector<std::pair<std::string, std::vector<float>>> expects;
+  bool expect_killed = false;
+  int runs = 0;
+  auto flush = [&]() {
+    if (!shader) return;
+    ++runs;
+    std::string err;
+    auto out = RunShader(fx, *shader, values, inputs, &err);
+    ASSERT_TRUE(err.empty()) << what << ": " << err;
+    bool killed = out.count({shader::Usage::Sample, 99}) != 0;
+    EXPECT_EQ(killed, expect_killed) << what;
+    for (auto& [sem, v] : expects) {
+      SemanticKey key;
+      ASSERT_TRUE(ParseSemantic(sem, &key)) << what << ": bad semantic " << sem;
+      auto it = out.find(key);
+      ASSERT_TRUE(it != out.end()) << what << ": no output " << sem;
+      for (size_t c = 0; c < v.size() && c < 4; ++c) {
+        float got = it->second[c];
+        float tol = 1e-4f + 1e-4f * std::fabs(v[c]);
+        EXPECT_NEAR(got, v[c], tol) << what << ": " << sem << " component " << c;
+      }
+    }
+  };
+  for (auto& [k, v] : dirs) {
+    if (k == "run") {
+      flush();
+      std::istringstream in(v);
+      std::string tech, stage;
+      int pass = 0;
+      in >> tech >> pass >> stage;
+      shader = nullptr;
+      inputs.clear();
+      expects.clear();
+      expect_killed = false;
+      what = GetParam() + " " + v;
+      for (const Technique& t : fx.techniques) {
+        if (t.name != tech || pass >= int(t.passes.size())) continue;
+        for (const StateAssignment& s : t.passes[size_t(pass)].states) {
+          bool want_vs = stage == "vs";
+          if (s.kind == (want_vs ? StateKind::VertexShader : StateKind::PixelShader) &&
+              s.value.kind == StateValue::Kind::Shader)
+            shader = &fx.shaders[s.value.shader];
+        }
+      }
+      ASSERT_TRUE(shader) << what << ": no such shader";
+    } else if (k == "set") {
+      size_t eq = v.find('=');
+      ASSERT_NE(eq, std::string::npos) << v;
+      std::string name = Trim(v.substr(0, eq));
+      ASSERT_TRUE(values.Set(fx, name, Numbers(v.substr(eq + 1)))) << GetParam() << ": no parameter " << name;
+    } else if (k == "in") {
+      size_t eq = v.find('=');
+      SemanticKey key;
+      ASSERT_TRUE(ParseSemantic(Trim(v.substr(0, eq)), &key)) << v;
+      std::vector<float> n = Numbers(v.substr(eq + 1));
+      Float4 f = {0, 0, 0, 1};
+      for (size_t i = 0; i < n.size() && i < 4; ++i) f[i] = n[i];
+      inputs[key] = f;
+    } else if (k == "out") {
+      size_t eq = v.find('=');
+      expects.push_back({Trim(v.substr(0, eq)), Numbers(v.substr(eq + 1))});
+    } else if (k == "killed") {
+      expect_killed = true;
+    }
+  }
+  flush();
+  EXPECT_GT(runs, 0) << GetParam() << " has no run: directive";
+}
+
+std::string NameOf(const ::testing::TestParamInfo<std::string>& info) {
+  std::string n = info.param.substr(0, info.param.size() - 3);
+  for (char& c : n)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return n;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, GoodCorpus, ::testing::ValuesIn(CorpusFiles("good")), NameOf);
+
+class BadCorpus : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(BadCorpus, ReportsTheExpectedMessages) {
+  fs::path path = fs::path(LUMAVEIL_HLSL_CORPUS) / "bad" / GetParam();
+  std::string src = ReadFile(path);
+  CompileOptions opts;
+  opts.fileName = GetParam();
+  CompileResult r = CompileEffect(src, opts);
+  EXPECT_FALSE(r.ok);
+  std::vector<std::string> lines;
+  std::istringstream in(r.messages);
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  size_t expected_errors = 0;
+  int expectations = 0;
+  for (auto& [k, v] : Directives(src)) {
+    if (k != "expect") continue;
+    ++expectations;
+    std::istringstream e(v);
+    std::string kind, code, at, pos;
+    e >> kind >> code >> at >> pos;
+    if (kind == "error") ++expected_errors;
+    std::string want = GetParam() + "(" + pos + "): " + kind + " " + code + ":";
+    bool found = false;
+    for (auto& l : lines) found |= l.compare(0, want.size(), want) == 0;
+    EXPECT_TRUE(found) << "missing '" << want << "' in:\n" << r.messages;
+  }
+  EXPECT_GT(expectations, 0) << GetParam() << " has no expect: directive";
+  size_t errors = 0;
+  for (auto& l : lines) errors += l.find("): error X") != std::string::npos;
+  EXPECT_EQ(errors, expected_errors) << r.messages;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, BadCorpus, ::testing::ValuesIn(CorpusFiles("bad")), NameOf);
+
+}  // namespace
+}  // namespace lumaveil::hlsl::test
