@@ -62,6 +62,23 @@ case "$1" in
     [ $((after - before)) -le 1 ] || fail "the minimised demo used $((after - before)) ticks in a second"
     kill "$DEMO_PID"
     ;;
+  error_box)
+    start_screen 1366x768
+    LUMAVEIL_FAIL=CreateDevice start_demo
+    box=""
+    tries=0
+    # The box's title is stored as UTF-8, which xdotool's name search does not read.
+    until box="$(xwininfo -name Error 2>/dev/null | awk '/Window id/ {print $4}')" && [ -n "$box" ]; do
+      tries=$((tries + 1))
+      [ $tries -gt 200 ] && fail "no error box appeared"
+      sleep 0.1
+    done
+    sleep 0.5
+    kill -0 "$DEMO_PID" || fail "the box did not block"
+    [ -z "$(xdotool search --onlyvisible --class D3D9WindowClass 2>/dev/null)" ] || fail "the main window is visible"
+    xdotool windowactivate --sync "$box" key Return
+    wait_exit 0
+    ;;
   *)
     fail "unknown case $1"
     ;;
