@@ -10,6 +10,7 @@ LUMAVEIL_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb openbox xdotool imagemagick x11-utils
   clang libclang-rt-14-dev
+  libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri
 )
 
 lumaveil_install_packages() {

@@ -1,0 +1,413 @@
+// lumaveil-bench: the demo's frame on our device against the same scene on Mesa's llvmpipe
+// and against the frame's memory floor, at three sizes and three sample counts, on one thread
+// and on all threads. Each renderer's first frame of a configuration is checked (ours against
+// the golden image in bench/golden/, llvmpipe's against ours) before it is timed; the timed
+// loop records every frame's wall time (the median is reported) and the allocations made.
+//
+//   lumaveil-bench [--write-golden] [--check-only] [--texture PATH] [--golden-dir DIR]
+//                  [--save-frames DIR] [--min-time SECONDS] [Google Benchmark flags]
+//
+// --write-golden records our single-thread frames as the golden images; --check-only runs
+// the checks with one timed frame per configuration (a quick correctness run for ctest);
+// --save-frames writes both renderers' checked frames to DIR for inspection.
+// The process exits 1 when a check fails or (unless --check-only) a configuration could
+// not be measured.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/alloc_count.h"
+#include "bench/d3d9_frame.h"
+#include "bench/golden.h"
+#include "bench/memory_floor.h"
+#include "bench/scene.h"
+#include "win32_testing.h"
+#if defined(LUMAVEIL_BENCH_LLVMPIPE)
+#include "bench/gl_frame.h"
+#endif
+
+namespace bench {
+namespace {
+
+struct Size {
+  int width, height;
+};
+const Size kSizes[] = {{683, 384}, {1366, 768}, {1920, 1080}};
+const int kSampleCounts[] = {1, 4, 8};
+
+// Our frame against its golden image: the device is deterministic, so the allowance only
+// absorbs rounding changes from reordered arithmetic.
+const Tolerance kGoldenTolerance = {1, 8, 0.25, 0.001};
+// llvmpipe against ours: the same geometry, lighting and texels, but another rasteriser with
+// its own level-of-detail arithmetic, anisotropic footprint and edge sample positions, which
+// move the colour map's 1-texel lines and 2-texel checks; 4x4 square means keep everything else.
+const Tolerance kReferenceTolerance = {4, 24, 1.5, 0.015};
+
+struct Options {
+  bool write_golden = false;
+  bool check_only = false;
+  std::string texture_path = LUMAVEIL_SOURCE_DIR "/content/color_map.dds";
+  std::string golden_dir = LUMAVEIL_SOURCE_DIR "/bench/golden";
+  std::string save_dir;  // empty: checked frames are not written
+  double min_time = 0.5;  // seconds per benchmark
+};
+Options g_options;
+
+enum Renderer { kOurs = 0, kLlvmpipe = 1 };
+
+// One row of the closing table: a size and sample count.
+struct Row {
+  double ms[2][2] = {{NAN, NAN}, {NAN, NAN}};      // [renderer][all_threads] median frame
+  double allocs[2][2] = {{NAN, NAN}, {NAN, NAN}};  // allocations per timed frame
+  double floor_ms = NAN;
+};
+std::map<std::pair<int, int>, std::map<int, Row>> g_rows;  // (width, height) -> samples -> row
+Row& RowOf(const FrameConfig& c) { return g_rows[{c.width, c.height}][c.samples]; }
+
+int g_llvmpipe_max_samples = 0;  // 0: no llvmpipe in this build or on this machine
+std::vector<std::string> g_checks;  // "PASS ..." / "FAIL ..." lines, printed at the end
+bool g_failed = false;
+
+void Report(bool ok, const std::string& line) {
+  g_checks.push_back(std::string(ok ? "PASS " : "FAIL ") + line);
+  if (!ok) g_failed = true;
+  std::fprintf(stderr, "%s %s\n", ok ? "check ok:" : "CHECK FAILED:", line.c_str());
+}
+
+// Our first frames, kept as the reference llvmpipe's frames are compared with.
+std::map<std::string, Image> g_our_frames;
+TextureImage g_texture;
+bool g_texture_ready = false;
+std::string g_texture_error = "no configuration of ours was set up";
+
+// Wall time of every timed frame; the median is taken after the loop.
+constexpr size_t kMaxTimedFrames = 1 << 16;
+std::array<double, kMaxTimedFrames> g_frame_ms;
+
+// Times `draw` (one frame, true on success) and records the median into the row: `renderer`
+// is kOurs or kLlvmpipe, or -1 for the memory floor. A failed frame fails the run.
+template <typename DrawFn>
+void TimedLoop(benchmark::State& state, const std::string& label, Row& row, int renderer, bool all_threads,
+               DrawFn draw) {
+  size_t frames = 0;
+  const uint64_t allocations_before = AllocationCount();
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    if (!draw()) {
+      state.SkipWithError("a frame failed to draw");
+      Report(false, label + ": a timed frame failed to draw");
+      return;
+    }
+    auto end = std::chrono::steady_clock::now();
+    if (frames < kMaxTimedFrames) g_frame_ms[frames++] = std::chrono::duration<double, std::milli>(end - start).count();
+  }
+  const uint64_t allocations = AllocationCount() - allocations_before;
+  if (frames == 0) return;
+  std::nth_element(g_frame_ms.begin(), g_frame_ms.begin() + frames / 2, g_frame_ms.begin() + frames);
+  const double median = g_frame_ms[frames / 2];
+  const double per_frame = double(allocations) / double(state.iterations());
+  state.counters["median_ms"] = median;
+  if (AllocationCountAvailable()) state.counters["allocs/frame"] = per_frame;
+  if (renderer < 0) {
+    row.floor_ms = median;
+  } else {
+    row.ms[renderer][all_threads] = median;
+    row.allocs[renderer][all_threads] = AllocationCountAvailable() ? per_frame : NAN;
+  }
+}
+
+std::string GoldenPath(const FrameConfig& c) {
+  return g_options.golden_dir + "/frame_" + std::to_string(c.width) + "x" + std::to_string(c.height) + "_" +
+         std::to_string(c.samples) + "x.png";
+}
+
+std::string Label(const char* renderer, const FrameConfig& c) {
+  return std::string(renderer) + " " + ConfigName(c) + (c.all_threads ? " all threads" : " 1 thread");
+}
+
+void SaveFrame(const char* renderer, const FrameConfig& c, const Image& image) {
+  if (g_options.save_dir.empty() || c.all_threads) return;
+  const std::string path = g_options.save_dir + "/" + renderer + "_" + std::to_string(c.width) + "x" +
+                           std::to_string(c.height) + "_" + std::to_string(c.samples) + "x.png";
+  if (!WritePng(path, image)) Report(false, "cannot write " + path);
+}
+
+// Checks (or, with --write-golden, records) our first frame of a configuration.
+void CheckOurFrame(D3d9Frame& frame, const FrameConfig& c) {
+  Image image;
+  std::string error;
+  if (FAILED(frame.DrawAndRead(&image, &error))) {
+    Report(false, Label("ours", c) + ": " + error);
+    return;
+  }
+  const std::string path = GoldenPath(c);
+  if (g_options.write_golden && !c.all_threads) {
+    Report(WritePng(path, image), Label("ours", c) + ": golden written to " + path);
+  } else {
+    Image golden;
+    if (!ReadPng(path, &golden)) {
+      Report(false, Label("ours", c) + ": no golden image " + path + " (run with --write-golden)");
+    } else {
+      FrameDifference d = Compare(image, golden, kGoldenTolerance.limit, kGoldenTolerance.block);
+      Report(Within(d, kGoldenTolerance), Label("ours", c) + " vs golden: " + Describe(d, kGoldenTolerance));
+    }
+  }
+  SaveFrame("ours", c, image);
+  g_our_frames[ConfigName(c)] = std::move(image);
+}
+
+void OursBenchmark(benchmark::State& state, FrameConfig c) {
+  static std::unique_ptr<D3d9Frame> frame;
+  static std::string current;
+  const std::string key = Label("ours", c);
+  if (current != key) {
+    frame.reset();  // one device at a time
+    current = key;
+    std::string error;
+    frame = D3d9Frame::Create(c, g_options.texture_path.c_str(), &error);
+    if (!frame) {
+      Report(false, key + ": " + error);
+    } else {
+      CheckOurFrame(*frame, c);
+      if (!g_texture_ready) g_texture_ready = SUCCEEDED(frame->ReadTexture(&g_texture, &g_texture_error));
+      for (int i = 0; i < 3; ++i) frame->Draw();  // warm caches and worker threads
+    }
+  }
+  if (!frame) {
+    state.SkipWithError("our device could not be set up (see the check lines)");
+    return;
+  }
+  TimedLoop(state, key, RowOf(c), kOurs, c.all_threads, [&] { return SUCCEEDED(frame->Draw()); });
+}
+
+void FloorBenchmark(benchmark::State& state, FrameConfig c) {
+  MemoryFloor floor(c.width, c.height, c.samples);
+  TimedLoop(state, "floor " + ConfigName(c), RowOf(c), -1, false, [&] {
+    floor.Run(0xFF6495ED, 0x00FFFFFF);
+    benchmark::DoNotOptimize(floor.output());
+    return true;
+  });
+}
+
+#if defined(LUMAVEIL_BENCH_LLVMPIPE)
+void LlvmpipeBenchmark(benchmark::State& state, FrameConfig c) {
+  static std::unique_ptr<GlFrame> frame;
+  static std::string current;
+  const std::string key = Label("llvmpipe", c);
+  if (current != key) {
+    frame.reset();
+    current = key;
+    std::string error;
+    if (!g_texture_ready) {
+      Report(false, key + ": llvmpipe has no texture (reading the colour map from our device: " + g_texture_error + ")");
+    } else if (!(frame = GlFrame::Create(c, g_texture, &error))) {
+      Report(false, key + ": " + error);
+    } else if (!frame->Draw()) {
+      Report(false, key + ": the first frame failed to draw");
+      frame.reset();
+    } else {
+      Image image;
+      frame->CopyFrame(&image);
+      SaveFrame("llvmpipe", c, image);
+      auto ours = g_our_frames.find(ConfigName(c));
+      if (ours != g_our_frames.end()) {
+        FrameDifference d = Compare(image, ours->second, kReferenceTolerance.limit, kReferenceTolerance.block);
+        Report(Within(d, kReferenceTolerance), key + " vs ours: " + Describe(d, kReferenceTolerance));
+      }
+      for (int i = 0; i < 3; ++i) frame->Draw();  // compile the shaders, start the threads
+    }
+  }
+  if (!frame) {
+    state.SkipWithError("llvmpipe could not be set up (see the check lines)");
+    return;
+  }
+  TimedLoop(state, key, RowOf(c), kLlvmpipe, c.all_threads, [&] { return frame->Draw(); });
+}
+#endif
+
+void Register(const char* name, void (*fn)(benchmark::State&, FrameConfig), const FrameConfig& c) {
+  std::string full = std::string(name) + "/" + ConfigName(c) + (c.all_threads ? "/all_threads" : "/1_thread");
+  benchmark::internal::Benchmark* b =
+      benchmark::RegisterBenchmark(full.c_str(), fn, c)->UseRealTime()->Unit(benchmark::kMillisecond);
+  if (g_options.check_only)
+    b->Iterations(1);
+  else
+    b->MinTime(g_options.min_time);
+}
+
+void RegisterAll() {
+  for (bool all : {false, true})
+    for (const Size& s : kSizes)
+      for (int samples : kSampleCounts) Register("ours", OursBenchmark, {s.width, s.height, samples, all});
+  for (const Size& s : kSizes)
+    for (int samples : kSampleCounts) Register("floor", FloorBenchmark, {s.width, s.height, samples, false});
+#if defined(LUMAVEIL_BENCH_LLVMPIPE)
+  const int max_samples = GlMaxSamples();
+  g_llvmpipe_max_samples = max_samples;
+  if (max_samples == 0) Report(false, "llvmpipe: no context could be created");
+  for (bool all : {false, true})
+    for (const Size& s : kSizes)
+      for (int samples : kSampleCounts)
+        if (samples <= std::max(max_samples, 1)) Register("llvmpipe", LlvmpipeBenchmark, {s.width, s.height, samples, all});
+  if (max_samples > 0 && max_samples < 8)
+    std::printf("llvmpipe renders at most %d samples: no llvmpipe figure for 8 samples\n", max_samples);
+#else
+  Report(false, "llvmpipe: this build has no EGL/OpenGL (install libegl-dev libgl-dev libgl1-mesa-dri)");
+#endif
+}
+
+std::string Ms(double v) {
+  if (std::isnan(v)) return "    n/a";
+  char text[32];
+  std::snprintf(text, sizeof text, "%7.3f", v);
+  return text;
+}
+
+std::string Ratio(double a, double b) {
+  if (std::isnan(a) || std::isnan(b) || b <= 0) return "  n/a";
+  char text[32];
+  std::snprintf(text, sizeof text, "%5.2f", a / b);
+  return text;
+}
+
+// The closing table and the worst ratios over every size and every sample count llvmpipe
+// renders; returns false when one of those ratios is missing.
+bool PrintSummary() {
+  std::printf("\nMedian frame (ms); 1 = one thread, N = all threads. R = ours / llvmpipe; /floor = ours1 / floor;\n"
+              "8x/4x = our 8-sample frame / our 4-sample frame (one thread); alloc = our allocations per frame.\n");
+  std::printf("%-12s %3s | %7s %7s %5s | %7s %7s %5s | %7s %6s %5s | %6s %6s\n", "size", "spp", "ours1", "llvm1",
+              "R1", "oursN", "llvmN", "R2", "floor", "/floor", "8x/4x", "alloc1", "allocN");
+  for (auto& [size, by_samples] : g_rows) {
+    for (auto& [samples, row] : by_samples) {
+      std::string eight_over_four = "     ";
+      if (samples == 8 && by_samples.count(4)) eight_over_four = Ratio(row.ms[kOurs][0], by_samples[4].ms[kOurs][0]);
+      char name[32];
+      std::snprintf(name, sizeof name, "%dx%d", size.first, size.second);
+      auto allocs = [](double v) {
+        char text[32];
+        std::snprintf(text, sizeof text, std::isnan(v) ? "   n/a" : "%6.1f", v);
+        return std::string(text);
+      };
+      std::printf("%-12s %3d | %s %s %s | %s %s %s | %s %6s %s | %s %s\n", name, samples,
+                  Ms(row.ms[kOurs][0]).c_str(), Ms(row.ms[kLlvmpipe][0]).c_str(),
+                  Ratio(row.ms[kOurs][0], row.ms[kLlvmpipe][0]).c_str(), Ms(row.ms[kOurs][1]).c_str(),
+                  Ms(row.ms[kLlvmpipe][1]).c_str(), Ratio(row.ms[kOurs][1], row.ms[kLlvmpipe][1]).c_str(),
+                  Ms(row.floor_ms).c_str(), Ratio(row.ms[kOurs][0], row.floor_ms).c_str(), eight_over_four.c_str(), allocs(row.allocs[kOurs][0]).c_str(), allocs(row.allocs[kOurs][1]).c_str());
+    }
+  }
+  double worst[2] = {0, 0};
+  bool complete = g_llvmpipe_max_samples > 0;
+  for (const Size& s : kSizes)
+    for (int samples : kSampleCounts) {
+      if (samples > g_llvmpipe_max_samples) continue;  // llvmpipe offers no such frame: no ratio
+      const Row& row = RowOf({s.width, s.height, samples, false});
+      for (int t = 0; t < 2; ++t) {
+        if (std::isnan(row.ms[kOurs][t]) || std::isnan(row.ms[kLlvmpipe][t]))
+          complete = false;
+        else
+          worst[t] = std::max(worst[t], row.ms[kOurs][t] / row.ms[kLlvmpipe][t]);
+      }
+    }
+  // Our 8-sample frame against our 4-sample frame, and the allocations, over what was measured.
+  double worst_eight = 0, most_allocations = 0;
+  bool eight_measured = false, allocations_measured = false;
+  for (auto& [size, by_samples] : g_rows)
+    for (auto& [samples, row] : by_samples) {
+      for (int t = 0; t < 2; ++t) {
+        if (samples == 8 && by_samples.count(4) && !std::isnan(row.ms[kOurs][t]) &&
+            !std::isnan(by_samples[4].ms[kOurs][t])) {
+          worst_eight = std::max(worst_eight, row.ms[kOurs][t] / by_samples[4].ms[kOurs][t]);
+          eight_measured = true;
+        }
+        if (!std::isnan(row.allocs[kOurs][t])) {
+          most_allocations = std::max(most_allocations, row.allocs[kOurs][t]);
+          allocations_measured = true;
+        }
+      }
+    }
+  // "met (worst 0.42)", "MISSED (worst 2.10)" or "not measured".
+  auto verdict = [](bool measured, bool met, double figure) {
+    char text[64];
+    if (!measured) return std::string("not measured");
+    std::snprintf(text, sizeof text, "%s (worst %.2f)", met ? "met" : "MISSED", figure);
+    return std::string(text);
+  };
+  std::printf("\nTargets:\n");
+  std::printf("  one thread, ours <= 0.5 x llvmpipe:     %s\n", verdict(complete, worst[0] <= 0.5, worst[0]).c_str());
+  std::printf("  all threads, ours <= 1.0 x llvmpipe:    %s\n", verdict(complete, worst[1] <= 1.0, worst[1]).c_str());
+  std::printf("  8 samples <= 1.5 x our 4-sample frame:  %s\n",
+              verdict(eight_measured, worst_eight <= 1.5, worst_eight).c_str());
+  std::printf("  no allocation per frame (our device):   %s\n",
+              verdict(allocations_measured, most_allocations == 0, most_allocations).c_str());
+  std::printf("\nChecks:\n");
+  for (const std::string& line : g_checks) std::printf("  %s\n", line.c_str());
+  if (complete)
+    std::printf("worst ratio vs llvmpipe: single thread %.2f, all threads %.2f\n", worst[0], worst[1]);
+  else
+    std::printf("worst ratio vs llvmpipe: single thread n/a, all threads n/a (some configurations were not measured)\n");
+  return complete;
+}
+
+// Takes our own flags out of argv, leaving Google Benchmark's.
+bool ParseOptions(int* argc, char** argv) {
+  int out = 1;
+  for (int i = 1; i < *argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--write-golden") {
+      g_options.write_golden = true;
+    } else if (arg == "--check-only") {
+      g_options.check_only = true;
+    } else if ((arg == "--texture" || arg == "--golden-dir" || arg == "--save-frames" || arg == "--min-time") &&
+               i + 1 < *argc) {
+      std::string value = argv[++i];
+      if (arg == "--save-frames") g_options.save_dir = value;
+      if (arg == "--texture") g_options.texture_path = value;
+      if (arg == "--golden-dir") g_options.golden_dir = value;
+      if (arg == "--min-time") {
+        char* end = nullptr;
+        g_options.min_time = std::strtod(value.c_str(), &end);
+        if (*end || !(g_options.min_time > 0 && g_options.min_time < 3600)) {
+          std::fprintf(stderr, "--min-time: expected seconds, got '%s'\n", value.c_str());
+          return false;
+        }
+      }
+    } else if (arg == "--texture" || arg == "--golden-dir" || arg == "--save-frames" || arg == "--min-time") {
+      std::fprintf(stderr, "%s needs a value\n", arg.c_str());
+      return false;
+    } else {
+      argv[out++] = argv[i];
+    }
+  }
+  *argc = out;
+  return true;
+}
+
+}  // namespace
+}  // namespace bench
+
+int main(int argc, char** argv) {
+  using namespace bench;
+  if (!ParseOptions(&argc, argv)) return 2;
+  // Headless: SDL's offscreen driver, and a screen large enough for the biggest window.
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  setenv("LUMAVEIL_SCREEN", "1920x1080", 0);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
+  RegisterAll();
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  const bool complete = PrintSummary();
+  lumaveil::win32::ShutdownPlatform();
+  return g_failed || (!complete && !g_options.check_only) ? 1 : 0;
+}
