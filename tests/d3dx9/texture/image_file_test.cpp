@@ -75,6 +75,21 @@ TEST(ImageFile, LosslessFilesDecodeExactlyInTheirChannelFormat) {
   }
 }
 
+TEST(ImageFile, EmptyPngDataChunksAreHarmless) {
+  const std::vector<uint8_t> src = pixels(4);
+  std::vector<uint8_t> png;
+  ASSERT_TRUE(stbi_write_png_to_func(append, &png, 3, 2, 4, src.data(), 0));
+  // An empty IDAT chunk (length 0, type, CRC) right after IHDR, before the real data.
+  const uint8_t empty_idat[12] = {0, 0, 0, 0, 'I', 'D', 'A', 'T', 0x35, 0xAF, 0x06, 0x1E};
+  png.insert(png.begin() + 33, empty_idat, empty_idat + 12);
+  Image image;
+  ASSERT_EQ(DecodeImageFile(png.data(), png.size(), false, &image), D3D_OK);
+  ArgbImage argb;
+  ASSERT_TRUE(LevelToArgb(image.format, image.levels[0], &argb));
+  EXPECT_EQ(argb.texels[0], 0xFFFF0000u);
+  EXPECT_EQ(argb.texels[5], 0x40808080u);
+}
+
 TEST(ImageFile, JpegDecodesCloseToItsSource) {
   std::vector<uint8_t> src(16 * 16 * 3, 0);
   for (int i = 0; i < 16 * 16; ++i) src[3 * i] = 200;  // flat red
@@ -128,6 +143,16 @@ TEST(ImageFile, BrokenFilesAreInvalidData) {
   std::copy(dim, dim + 4, big_png.begin() + 16);
   std::copy(dim, dim + 4, big_png.begin() + 20);
   EXPECT_EQ(DecodeImageFile(big_png.data(), big_png.size(), true, &image), D3DXERR_INVALIDDATA);
+  // A data chunk declaring 2 GB (refused before anything is allocated for it).
+  std::vector<uint8_t> long_chunk = png;
+  const uint8_t length[4] = {0x7F, 0xFF, 0xFF, 0x00};
+  std::copy(length, length + 4, long_chunk.begin() + 33);  // the IDAT after the 25-byte IHDR chunk
+  EXPECT_EQ(DecodeImageFile(long_chunk.data(), long_chunk.size(), false, &image), D3DXERR_INVALIDDATA);
+  // The same, in a chunk header cut short at the end of the file (in place of IEND).
+  std::vector<uint8_t> cut_chunk(png.begin(), png.end() - 12);
+  const uint8_t header[8] = {0x4D, 0x00, 0x00, 0x00, 'I', 'D', 'A', 'T'};
+  cut_chunk.insert(cut_chunk.end(), header, header + 8);
+  EXPECT_EQ(DecodeImageFile(cut_chunk.data(), cut_chunk.size(), false, &image), D3DXERR_INVALIDDATA);
   // A Huffman table declaring more than 256 codes.
   std::vector<uint8_t> bad_huffman = jpg;
   for (size_t i = 0; i + 21 < bad_huffman.size(); ++i) {
@@ -138,6 +163,15 @@ TEST(ImageFile, BrokenFilesAreInvalidData) {
   }
   ASSERT_EQ(DecodeImageFile(jpg.data(), jpg.size(), false, &image), D3D_OK);
   EXPECT_EQ(DecodeImageFile(bad_huffman.data(), bad_huffman.size(), false, &image), D3DXERR_INVALIDDATA);
+  // A scan decoding with Huffman tables that were never defined (selectors 3 and 3).
+  std::vector<uint8_t> undefined_table = jpg;
+  for (size_t i = 0; i + 6 < undefined_table.size(); ++i) {
+    if (undefined_table[i] == 0xFF && undefined_table[i + 1] == 0xDA) {  // SOS: length, count, id, tables
+      undefined_table[i + 6] = 0x33;
+      break;
+    }
+  }
+  EXPECT_EQ(DecodeImageFile(undefined_table.data(), undefined_table.size(), false, &image), D3DXERR_INVALIDDATA);
 
   // The SOF marker hides inside the APP0 segment, so the header walk meets an oversized
   // Huffman table before any frame: refused before stb_image reads the header at all.
