@@ -5,6 +5,8 @@
 // looked up and written as parameters, techniques and annotations.
 #include <d3dx9.h>
 
+#include "tests/support/headless_device.h"
+
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -12,32 +14,13 @@
 
 namespace {
 
-LRESULT CALLBACK FuzzWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProcA(hwnd, msg, wp, lp); }
-
 IDirect3DDevice9* Device() {
-  static IDirect3DDevice9* device = [] {
-    WNDCLASSEXA wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = FuzzWindowProc;
-    wc.lpszClassName = "EffectFuzz";
-    RegisterClassExA(&wc);
-    HWND hwnd = CreateWindowExA(0, "EffectFuzz", "fuzz", WS_OVERLAPPEDWINDOW, 0, 0, 64, 64, nullptr, nullptr,
-                                nullptr, nullptr);
-    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
-    D3DPRESENT_PARAMETERS params{};
-    params.BackBufferWidth = 16;
-    params.BackBufferHeight = 16;
-    params.BackBufferFormat = D3DFMT_X8R8G8B8;
-    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    params.hDeviceWindow = hwnd;
-    params.Windowed = TRUE;
-    IDirect3DDevice9* created = nullptr;
-    if (d3d == nullptr || FAILED(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, hwnd,
-                                                   D3DCREATE_SOFTWARE_VERTEXPROCESSING, &params, &created)))
-      __builtin_trap();
+  static HeadlessDevice* headless = [] {
+    auto* created = new HeadlessDevice;  // lives for the whole fuzzing run
+    if (!created->Create(16, 16, false)) __builtin_trap();
     return created;
   }();
-  return device;
+  return headless->device;
 }
 
 }  // namespace

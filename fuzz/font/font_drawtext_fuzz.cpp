@@ -7,6 +7,8 @@
 // stays inside the input.
 #include <d3dx9.h>
 
+#include "tests/support/headless_device.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,9 +17,8 @@
 
 namespace {
 
-LRESULT CALLBACK FuzzWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProcA(hwnd, msg, wp, lp); }
-
 struct Context {
+  HeadlessDevice headless;
   IDirect3DDevice9* device = nullptr;
   ID3DXFont* fonts[2] = {};  // antialiased bold, monochrome regular
 };
@@ -25,26 +26,8 @@ struct Context {
 Context* Setup() {
   unsetenv("DISPLAY");  // headless: SDL's offscreen driver
   auto* ctx = new Context;
-  WNDCLASSEXA wc{};
-  wc.cbSize = sizeof(wc);
-  wc.lpfnWndProc = FuzzWindowProc;
-  wc.lpszClassName = "FontFuzz";
-  RegisterClassExA(&wc);
-  HWND hwnd = CreateWindowExA(0, "FontFuzz", "fuzz", WS_OVERLAPPEDWINDOW, 0, 0, 320, 240, nullptr, nullptr,
-                              nullptr, nullptr);
-  IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
-  if (!hwnd || !d3d) std::abort();
-  D3DPRESENT_PARAMETERS pp{};
-  pp.BackBufferWidth = 256;
-  pp.BackBufferHeight = 192;
-  pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-  pp.BackBufferCount = 1;
-  pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-  pp.hDeviceWindow = hwnd;
-  pp.Windowed = TRUE;
-  if (d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, hwnd, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp,
-                        &ctx->device) != D3D_OK)
-    std::abort();
+  if (!ctx->headless.Create(256, 192, false)) std::abort();
+  ctx->device = ctx->headless.device;
   if (D3DXCreateFontA(ctx->device, -13, 0, FW_BOLD, 1, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                       ANTIALIASED_QUALITY, DEFAULT_PITCH, "Arial", &ctx->fonts[0]) != D3D_OK ||
       D3DXCreateFontA(ctx->device, 20, 0, FW_NORMAL, 1, TRUE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,

@@ -4,6 +4,8 @@
 
 #include <d3dx9.h>
 
+#include "tests/support/headless_device.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -13,10 +15,6 @@
 namespace effect_test {
 
 constexpr UINT kWidth = 96, kHeight = 96;
-
-inline LRESULT CALLBACK TestWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  return DefWindowProcA(hwnd, msg, wp, lp);
-}
 
 // The text of an error buffer (without its NUL), "" for none.
 inline std::string BufferText(ID3DXBuffer* buffer) {
@@ -28,36 +26,14 @@ inline std::string BufferText(ID3DXBuffer* buffer) {
 class EffectTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    WNDCLASSEXA wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = TestWindowProc;
-    wc.lpszClassName = "EffectTest";
-    RegisterClassExA(&wc);  // fails harmlessly when a previous test registered it
-    hwnd_ = CreateWindowExA(0, "EffectTest", "effect", WS_OVERLAPPEDWINDOW, 0, 0, kWidth + 50, kHeight + 50, nullptr,
-                            nullptr, nullptr, nullptr);
-    ASSERT_TRUE(hwnd_);
-    d3d_ = Direct3DCreate9(D3D_SDK_VERSION);
-    ASSERT_TRUE(d3d_);
-    D3DPRESENT_PARAMETERS params{};
-    params.BackBufferWidth = kWidth;
-    params.BackBufferHeight = kHeight;
-    params.BackBufferFormat = D3DFMT_X8R8G8B8;
-    params.BackBufferCount = 1;
-    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    params.hDeviceWindow = hwnd_;
-    params.Windowed = TRUE;
-    params.EnableAutoDepthStencil = TRUE;
-    params.AutoDepthStencilFormat = D3DFMT_D24S8;
-    ASSERT_EQ(d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, hwnd_, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
-                                 &params, &device_),
-              D3D_OK);
+    ASSERT_TRUE(headless_.Create(kWidth, kHeight));
+    device_ = headless_.device;
   }
 
   void TearDown() override {
     for (ID3DXEffect* e : effects_) e->Release();
-    if (device_) device_->Release();
-    if (d3d_) d3d_->Release();
-    if (hwnd_) DestroyWindow(hwnd_);
+    effects_.clear();
+    headless_.Release();
   }
 
   // Compiles `source` from memory; the test fails with the compiler's messages otherwise.
@@ -74,8 +50,7 @@ class EffectTest : public ::testing::Test {
     return effect;
   }
 
-  HWND hwnd_ = nullptr;
-  IDirect3D9* d3d_ = nullptr;
+  HeadlessDevice headless_;
   IDirect3DDevice9* device_ = nullptr;
   std::vector<ID3DXEffect*> effects_;
 };

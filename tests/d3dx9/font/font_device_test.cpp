@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/headless_device.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -20,39 +22,16 @@ using lumaveil::d3dx9::font::GlyphBitmap;
 constexpr UINT kWidth = 160, kHeight = 96;
 constexpr D3DCOLOR kBlue = 0xFF0000FF, kYellow = 0xFFFFFF00;
 
-LRESULT CALLBACK TestWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProcA(hwnd, msg, wp, lp); }
-
 class FontDeviceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    WNDCLASSEXA wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = TestWindowProc;
-    wc.lpszClassName = "FontDeviceTest";
-    RegisterClassExA(&wc);  // fails harmlessly when a previous test registered it
-    hwnd_ = CreateWindowExA(0, "FontDeviceTest", "font", WS_OVERLAPPEDWINDOW, 0, 0, kWidth + 50, kHeight + 50,
-                            nullptr, nullptr, nullptr, nullptr);
-    ASSERT_TRUE(hwnd_);
-    d3d_ = Direct3DCreate9(D3D_SDK_VERSION);
-    ASSERT_TRUE(d3d_);
-    params_ = {};
-    params_.BackBufferWidth = kWidth;
-    params_.BackBufferHeight = kHeight;
-    params_.BackBufferFormat = D3DFMT_X8R8G8B8;
-    params_.BackBufferCount = 1;
-    params_.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    params_.hDeviceWindow = hwnd_;
-    params_.Windowed = TRUE;
-    ASSERT_EQ(d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, hwnd_, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
-                                 &params_, &device_),
-              D3D_OK);
+    ASSERT_TRUE(headless_.Create(kWidth, kHeight, false));
+    device_ = headless_.device;
   }
 
   void TearDown() override {
     if (font_) font_->Release();
-    if (device_) device_->Release();
-    if (d3d_) d3d_->Release();
-    if (hwnd_) DestroyWindow(hwnd_);
+    headless_.Release();
   }
 
   void CreateFont(DWORD quality, INT height = -13, UINT weight = FW_BOLD, const char* face = "Arial") {
@@ -143,10 +122,8 @@ class FontDeviceTest : public ::testing::Test {
     }
   }
 
-  HWND hwnd_ = nullptr;
-  IDirect3D9* d3d_ = nullptr;
+  HeadlessDevice headless_;
   IDirect3DDevice9* device_ = nullptr;
-  D3DPRESENT_PARAMETERS params_{};
   ID3DXFont* font_ = nullptr;
   std::vector<uint32_t> pixels_;
 };
@@ -327,7 +304,7 @@ TEST_F(FontDeviceTest, SurvivesADeviceReset) {
   CreateFont(NONANTIALIASED_QUALITY);
   Draw("H", {20, 30, 150, 90}, DT_LEFT);  // caches the glyph
   EXPECT_EQ(font_->OnLostDevice(), D3D_OK);
-  ASSERT_EQ(device_->Reset(&params_), D3D_OK);  // nothing of the font is in the default pool
+  ASSERT_EQ(device_->Reset(&headless_.params), D3D_OK);  // nothing of the font is in the default pool
   EXPECT_EQ(font_->OnResetDevice(), D3D_OK);
   Draw("H", {20, 30, 150, 90}, DT_LEFT);
   ExpectGlyph(Glyph('H', false), 20, 42, {0, 0, 1000, 1000}, 0);

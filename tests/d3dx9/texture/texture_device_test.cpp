@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/headless_device.h"
+
 #include <d3dx9.h>
 
 #include <cstdlib>
@@ -21,39 +23,16 @@
 
 namespace {
 
-LRESULT CALLBACK TestWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProcA(hwnd, msg, wp, lp); }
-
 class TextureDeviceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    WNDCLASSEXA wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = TestWindowProc;
-    wc.lpszClassName = "TextureDeviceTest";
-    RegisterClassExA(&wc);  // fails harmlessly when a previous test registered it
-    hwnd_ = CreateWindowExA(0, "TextureDeviceTest", "texture", WS_OVERLAPPEDWINDOW, 0, 0, 64, 64, nullptr, nullptr,
-                            nullptr, nullptr);
-    ASSERT_TRUE(hwnd_);
-    d3d_ = Direct3DCreate9(D3D_SDK_VERSION);
-    ASSERT_TRUE(d3d_);
-    D3DPRESENT_PARAMETERS params{};
-    params.BackBufferWidth = 32;
-    params.BackBufferHeight = 32;
-    params.BackBufferFormat = D3DFMT_X8R8G8B8;
-    params.BackBufferCount = 1;
-    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    params.hDeviceWindow = hwnd_;
-    params.Windowed = TRUE;
-    ASSERT_EQ(d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, hwnd_, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
-                                 &params, &device_),
-              D3D_OK);
+    ASSERT_TRUE(headless_.Create(32, 32, false));
+    device_ = headless_.device;
   }
 
   void TearDown() override {
     if (texture_) texture_->Release();
-    if (device_) device_->Release();
-    if (d3d_) d3d_->Release();
-    if (hwnd_) DestroyWindow(hwnd_);
+    headless_.Release();
   }
 
   HRESULT Load(const std::vector<uint8_t>& file) {
@@ -88,8 +67,7 @@ class TextureDeviceTest : public ::testing::Test {
     return out;
   }
 
-  HWND hwnd_ = nullptr;
-  IDirect3D9* d3d_ = nullptr;
+  HeadlessDevice headless_;
   IDirect3DDevice9* device_ = nullptr;
   IDirect3DTexture9* texture_ = nullptr;
 };

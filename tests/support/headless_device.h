@@ -1,0 +1,19 @@
+// A window and the real software device for tests and fuzz targets. Without a display the
+// window layer runs on SDL's offscreen driver, so nothing needs an X server.
+#pragma once
+
+#include <d3d9.h>
+
+struct HeadlessDevice {
+  HWND window = nullptr;
+  IDirect3D9* direct3d = nullptr;
+  IDirect3DDevice9* device = nullptr;
+  D3DPRESENT_PARAMETERS params{};
+
+  // A window and a device with an X8R8G8B8 back buffer of width x height pixels and,
+  // when asked, a D24S8 depth buffer; false when any step fails (what exists is kept for
+  // Release).
+  bool Create(UINT width, UINT height, bool depthBuffer = true);
+  void Release();
+  ~HeadlessDevice() { Release(); }
+};
