@@ -12,9 +12,8 @@ from pathlib import Path
 
 INCLUDE = Path(__file__).resolve().parents[2] / "platform" / "include"
 HEADERS = ["d3d9.h", "d3dx9core.h", "d3dx9effect.h"]
-WANTED = ["IDirect3D9", "IDirect3DDevice9", "IDirect3DResource9", "IDirect3DBaseTexture9",
-          "IDirect3DTexture9", "IDirect3DSurface9", "IDirect3DVertexBuffer9",
-          "IDirect3DVertexDeclaration9", "ID3DXBuffer", "ID3DXFont", "ID3DXBaseEffect", "ID3DXEffect"]
+WANTED = ["IDirect3D9", "IDirect3DDevice9", "IDirect3DTexture9", "IDirect3DSurface9", "IDirect3DVertexBuffer9",
+          "IDirect3DVertexDeclaration9", "ID3DXBuffer", "ID3DXFont", "ID3DXEffect"]
 
 def parse(text):
     interfaces = {}

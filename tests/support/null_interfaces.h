@@ -142,36 +142,6 @@ class NullDirect3DDevice9 : public IDirect3DDevice9 {
   HRESULT CreateQuery(D3DQUERYTYPE, IDirect3DQuery9**) override { return E_NOTIMPL; }
 };
 
-class NullDirect3DResource9 : public IDirect3DResource9 {
- public:
-  HRESULT GetDevice(IDirect3DDevice9**) override { return E_NOTIMPL; }
-  HRESULT SetPrivateData(REFGUID, const void*, DWORD, DWORD) override { return E_NOTIMPL; }
-  HRESULT GetPrivateData(REFGUID, void*, DWORD*) override { return E_NOTIMPL; }
-  HRESULT FreePrivateData(REFGUID) override { return E_NOTIMPL; }
-  DWORD SetPriority(DWORD) override { return {}; }
-  DWORD GetPriority() override { return {}; }
-  void PreLoad() override {}
-  D3DRESOURCETYPE GetType() override { return {}; }
-};
-
-class NullDirect3DBaseTexture9 : public IDirect3DBaseTexture9 {
- public:
-  HRESULT GetDevice(IDirect3DDevice9**) override { return E_NOTIMPL; }
-  HRESULT SetPrivateData(REFGUID, const void*, DWORD, DWORD) override { return E_NOTIMPL; }
-  HRESULT GetPrivateData(REFGUID, void*, DWORD*) override { return E_NOTIMPL; }
-  HRESULT FreePrivateData(REFGUID) override { return E_NOTIMPL; }
-  DWORD SetPriority(DWORD) override { return {}; }
-  DWORD GetPriority() override { return {}; }
-  void PreLoad() override {}
-  D3DRESOURCETYPE GetType() override { return {}; }
-  DWORD SetLOD(DWORD) override { return {}; }
-  DWORD GetLOD() override { return {}; }
-  DWORD GetLevelCount() override { return {}; }
-  HRESULT SetAutoGenFilterType(D3DTEXTUREFILTERTYPE) override { return E_NOTIMPL; }
-  D3DTEXTUREFILTERTYPE GetAutoGenFilterType() override { return {}; }
-  void GenerateMipSubLevels() override {}
-};
-
 class NullDirect3DTexture9 : public IDirect3DTexture9 {
  public:
   HRESULT GetDevice(IDirect3DDevice9**) override { return E_NOTIMPL; }
@@ -253,64 +223,6 @@ class NullD3DXFont : public ID3DXFont {
   INT DrawTextA(LPD3DXSPRITE, LPCSTR, INT, LPRECT, DWORD, D3DCOLOR) override { return {}; }
   HRESULT OnLostDevice() override { return E_NOTIMPL; }
   HRESULT OnResetDevice() override { return E_NOTIMPL; }
-};
-
-class NullD3DXBaseEffect : public ID3DXBaseEffect {
- public:
-  HRESULT GetDesc(D3DXEFFECT_DESC*) override { return E_NOTIMPL; }
-  HRESULT GetParameterDesc(D3DXHANDLE, D3DXPARAMETER_DESC*) override { return E_NOTIMPL; }
-  HRESULT GetTechniqueDesc(D3DXHANDLE, D3DXTECHNIQUE_DESC*) override { return E_NOTIMPL; }
-  HRESULT GetPassDesc(D3DXHANDLE, D3DXPASS_DESC*) override { return E_NOTIMPL; }
-  HRESULT GetFunctionDesc(D3DXHANDLE, D3DXFUNCTION_DESC*) override { return E_NOTIMPL; }
-  D3DXHANDLE GetParameter(D3DXHANDLE, UINT) override { return {}; }
-  D3DXHANDLE GetParameterByName(D3DXHANDLE, LPCSTR) override { return {}; }
-  D3DXHANDLE GetParameterBySemantic(D3DXHANDLE, LPCSTR) override { return {}; }
-  D3DXHANDLE GetParameterElement(D3DXHANDLE, UINT) override { return {}; }
-  D3DXHANDLE GetTechnique(UINT) override { return {}; }
-  D3DXHANDLE GetTechniqueByName(LPCSTR) override { return {}; }
-  D3DXHANDLE GetPass(D3DXHANDLE, UINT) override { return {}; }
-  D3DXHANDLE GetPassByName(D3DXHANDLE, LPCSTR) override { return {}; }
-  D3DXHANDLE GetFunction(UINT) override { return {}; }
-  D3DXHANDLE GetFunctionByName(LPCSTR) override { return {}; }
-  D3DXHANDLE GetAnnotation(D3DXHANDLE, UINT) override { return {}; }
-  D3DXHANDLE GetAnnotationByName(D3DXHANDLE, LPCSTR) override { return {}; }
-  HRESULT SetValue(D3DXHANDLE, LPCVOID, UINT) override { return E_NOTIMPL; }
-  HRESULT GetValue(D3DXHANDLE, LPVOID, UINT) override { return E_NOTIMPL; }
-  HRESULT SetBool(D3DXHANDLE, BOOL) override { return E_NOTIMPL; }
-  HRESULT GetBool(D3DXHANDLE, BOOL*) override { return E_NOTIMPL; }
-  HRESULT SetBoolArray(D3DXHANDLE, const BOOL*, UINT) override { return E_NOTIMPL; }
-  HRESULT GetBoolArray(D3DXHANDLE, BOOL*, UINT) override { return E_NOTIMPL; }
-  HRESULT SetInt(D3DXHANDLE, INT) override { return E_NOTIMPL; }
-  HRESULT GetInt(D3DXHANDLE, INT*) override { return E_NOTIMPL; }
-  HRESULT SetIntArray(D3DXHANDLE, const INT*, UINT) override { return E_NOTIMPL; }
-  HRESULT GetIntArray(D3DXHANDLE, INT*, UINT) override { return E_NOTIMPL; }
-  HRESULT SetFloat(D3DXHANDLE, FLOAT) override { return E_NOTIMPL; }
-  HRESULT GetFloat(D3DXHANDLE, FLOAT*) override { return E_NOTIMPL; }
-  HRESULT SetFloatArray(D3DXHANDLE, const FLOAT*, UINT) override { return E_NOTIMPL; }
-  HRESULT GetFloatArray(D3DXHANDLE, FLOAT*, UINT) override { return E_NOTIMPL; }
-  HRESULT SetVector(D3DXHANDLE, const D3DXVECTOR4*) override { return E_NOTIMPL; }
-  HRESULT GetVector(D3DXHANDLE, D3DXVECTOR4*) override { return E_NOTIMPL; }
-  HRESULT SetVectorArray(D3DXHANDLE, const D3DXVECTOR4*, UINT) override { return E_NOTIMPL; }
-  HRESULT GetVectorArray(D3DXHANDLE, D3DXVECTOR4*, UINT) override { return E_NOTIMPL; }
-  HRESULT SetMatrix(D3DXHANDLE, const D3DXMATRIX*) override { return E_NOTIMPL; }
-  HRESULT GetMatrix(D3DXHANDLE, D3DXMATRIX*) override { return E_NOTIMPL; }
-  HRESULT SetMatrixArray(D3DXHANDLE, const D3DXMATRIX*, UINT) override { return E_NOTIMPL; }
-  HRESULT GetMatrixArray(D3DXHANDLE, D3DXMATRIX*, UINT) override { return E_NOTIMPL; }
-  HRESULT SetMatrixPointerArray(D3DXHANDLE, const D3DXMATRIX**, UINT) override { return E_NOTIMPL; }
-  HRESULT GetMatrixPointerArray(D3DXHANDLE, D3DXMATRIX**, UINT) override { return E_NOTIMPL; }
-  HRESULT SetMatrixTranspose(D3DXHANDLE, const D3DXMATRIX*) override { return E_NOTIMPL; }
-  HRESULT GetMatrixTranspose(D3DXHANDLE, D3DXMATRIX*) override { return E_NOTIMPL; }
-  HRESULT SetMatrixTransposeArray(D3DXHANDLE, const D3DXMATRIX*, UINT) override { return E_NOTIMPL; }
-  HRESULT GetMatrixTransposeArray(D3DXHANDLE, D3DXMATRIX*, UINT) override { return E_NOTIMPL; }
-  HRESULT SetMatrixTransposePointerArray(D3DXHANDLE, const D3DXMATRIX**, UINT) override { return E_NOTIMPL; }
-  HRESULT GetMatrixTransposePointerArray(D3DXHANDLE, D3DXMATRIX**, UINT) override { return E_NOTIMPL; }
-  HRESULT SetString(D3DXHANDLE, LPCSTR) override { return E_NOTIMPL; }
-  HRESULT GetString(D3DXHANDLE, LPCSTR*) override { return E_NOTIMPL; }
-  HRESULT SetTexture(D3DXHANDLE, LPDIRECT3DBASETEXTURE9) override { return E_NOTIMPL; }
-  HRESULT GetTexture(D3DXHANDLE, LPDIRECT3DBASETEXTURE9*) override { return E_NOTIMPL; }
-  HRESULT GetPixelShader(D3DXHANDLE, LPDIRECT3DPIXELSHADER9*) override { return E_NOTIMPL; }
-  HRESULT GetVertexShader(D3DXHANDLE, LPDIRECT3DVERTEXSHADER9*) override { return E_NOTIMPL; }
-  HRESULT SetArrayRange(D3DXHANDLE, UINT, UINT) override { return E_NOTIMPL; }
 };
 
 class NullD3DXEffect : public ID3DXEffect {
