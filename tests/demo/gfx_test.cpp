@@ -13,6 +13,7 @@ namespace {
 
 class GfxTest : public ::testing::Test {
  protected:
+  void TearDown() override { ResetWorld(); }
   void SetUp() override {
     ResetWorld();
     g_hWnd = reinterpret_cast<HWND>(0x1000);
@@ -133,7 +134,10 @@ TEST_F(GfxTest, FontHeightIsTenPointsAtTheVerticalDpi) {
 }
 
 // The quality is computed once per process, so each version is its own test (and process).
-class FontQualityTest : public ::testing::TestWithParam<std::pair<DWORD, DWORD>> {};
+class FontQualityTest : public ::testing::TestWithParam<std::pair<DWORD, DWORD>> {
+ protected:
+  void TearDown() override { ResetWorld(); }
+};
 
 TEST_P(FontQualityTest, ClearTypeFromVersion51Except52) {
   ResetWorld();
@@ -153,6 +157,7 @@ INSTANTIATE_TEST_SUITE_P(Versions, FontQualityTest,
 TEST_F(GfxTest, VersionIsReadOncePerProcess) {
   InitD3D();
   InitFont();
+  g_pFont->Release();
   InitFont();
   EXPECT_EQ(World().getVersionCalls, 1);
 }

@@ -12,6 +12,7 @@ namespace {
 
 class RenderTest : public ::testing::Test {
  protected:
+  void TearDown() override { ResetWorld(); }
   void SetUp() override {
     ResetWorld();
     WNDCLASSEXA wc = {};

@@ -13,6 +13,7 @@ const HWND kWindow = reinterpret_cast<HWND>(0x1000);
 
 class SceneTest : public ::testing::Test {
  protected:
+  void TearDown() override { ResetWorld(); }
   void SetUp() override {
     ResetWorld();
     World().windowRect = {100, 50, 789, 462};  // client origin at (103, 75)

@@ -12,6 +12,7 @@ const HWND kWindow = reinterpret_cast<HWND>(0x1000);
 
 class ShellTest : public ::testing::Test {
  protected:
+  void TearDown() override { ResetWorld(); }
   void SetUp() override { ResetWorld(); }
 
   // Registers the class the way WinMain does, so sent messages reach WindowProc.

@@ -10,6 +10,7 @@ namespace {
 
 class TimingTest : public ::testing::Test {
  protected:
+  void TearDown() override { ResetWorld(); }
   void SetUp() override {
     ResetWorld();
     World().frequency = 1024;  // a power of two keeps the interval arithmetic exact

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app/app.h"
+#include "gfx/gfx.h"
 #include "scene/scene.h"
 
 namespace {
@@ -622,6 +623,7 @@ D3DMATRIX DeviceTransform(D3DTRANSFORMSTATETYPE state) {
 }
 
 void ResetWorld() {
+  Cleanup();  // releases what an earlier case created, so nothing leaks between cases
   g_world = FakeWorld();
   g_hWnd = nullptr;
   g_windowWidth = g_windowHeight = 0;

@@ -76,7 +76,8 @@ struct FakeWorld {
 };
 
 FakeWorld& World();
-// Fresh answers, an empty log, and the demo's shared state back at its start values.
+// Releases every object the demo holds, then fresh answers, an empty log, and the demo's
+// shared state back at its start values. Fixtures call it in SetUp and TearDown.
 void ResetWorld();
 
 // The calls logged since the last ResetWorld that start with `prefix`.
