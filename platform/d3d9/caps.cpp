@@ -4,8 +4,11 @@
 #include <cstring>
 
 #include "core/format.h"
+#include "core/sample.h"
 
 namespace lumaveil::d3d9 {
+
+static_assert(core::kMaxTextureSide == kMaxTextureSize, "the sampler's index arithmetic assumes the reported limit");
 
 void FillCaps(D3DCAPS9* c) {
   std::memset(c, 0, sizeof(*c));

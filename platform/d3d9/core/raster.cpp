@@ -151,8 +151,22 @@ uint32_t DepthSamples<8>(float z_pixel, const float* dz, float scale, uint32_t d
 }
 #endif
 
-using DepthSamplesFn = uint32_t (*)(float, const float*, float, uint32_t, uint32_t*, uint32_t*, uint32_t, uint32_t,
-                                    bool, bool);
+// DepthSamples for a run-time sample count: a switch rather than a function pointer, so that
+// each variant inlines into the raster loop.
+inline uint32_t DepthSamplesOf(uint32_t samples, float z_pixel, const float* dz, float scale, uint32_t depth_mask,
+                               uint32_t* zq, uint32_t* stored, uint32_t cov, uint32_t compare_bits, bool test,
+                               bool write) {
+  switch (samples) {
+    case 8:
+      return DepthSamples<8>(z_pixel, dz, scale, depth_mask, zq, stored, cov, compare_bits, test, write);
+    case 4:
+      return DepthSamples<4>(z_pixel, dz, scale, depth_mask, zq, stored, cov, compare_bits, test, write);
+    case 2:
+      return DepthSamples<2>(z_pixel, dz, scale, depth_mask, zq, stored, cov, compare_bits, test, write);
+    default:
+      return DepthSamples<1>(z_pixel, dz, scale, depth_mask, zq, stored, cov, compare_bits, test, write);
+  }
+}
 
 struct Plane {
   float a, b, c, d;
@@ -177,6 +191,8 @@ class Rasterizer {
     early_depth_ = !st.alpha_test && !stencil_ &&
                    !(st.shader.program && (st.shader.depth_output >= 0 || st.shader.program->uses_texkill()));
     all_samples_ = samples_ >= 32 ? 0xFFFFFFFFu : ((1u << samples_) - 1);
+    uint32_t write_mask = st.write_mask | (color.force_alpha ? 0xFF000000u : 0);
+    plain_output_ = !st.alpha_test && !(depth.words && !early_depth_) && !st.blend.enable && write_mask == 0xFFFFFFFFu;
   }
 
   void Triangle(const Vertex& a, const Vertex& b, const Vertex& c, const Vertex& provoking);
@@ -197,6 +213,7 @@ class Rasterizer {
   bool stencil_;         // the stencil test runs (late, per sample, in Output)
   bool early_depth_;
   uint32_t all_samples_;
+  bool plain_output_;  // Output only packs and stores: no alpha test, late depth, blend or mask
   // Per-triangle interpolation (set in Triangle, read in Flush).
   SetupVertex v_[3];
   float bary_a_[3], bary_b_[3], bary_c_[3];  // b_i(x, y) = a (x - ref_x) + b (y - ref_y) + c
@@ -287,10 +304,6 @@ void Rasterizer::Triangle(const Vertex& va, const Vertex& vb, const Vertex& vc, 
   }
   const bool test_depth = depth_.words && early_depth_ && st_.depth_test;
   const uint32_t compare_bits = uint32_t(st_.depth_func) - 1;  // bit 0: less, 1: equal, 2: greater
-  DepthSamplesFn depth_samples = samples_ == 8   ? DepthSamples<8>
-                                 : samples_ == 4 ? DepthSamples<4>
-                                 : samples_ == 2 ? DepthSamples<2>
-                                                 : DepthSamples<1>;
 
   // Blocks of 8x8 pixels: rejected when outside one edge at every sample position, taken
   // whole (full_mask) when inside all three everywhere; otherwise tested per sample.
@@ -349,8 +362,8 @@ void Rasterizer::Triangle(const Vertex& va, const Vertex& vb, const Vertex& vc, 
               int lane = lane0 + sub;
               uint32_t* stored = depth_.words + (size_t(py) * depth_.width + size_t(px)) * depth_.samples;
               float z_pixel = za * float(px - ref_x_) + zb * float(py - ref_y_) + zc;
-              cov = depth_samples(z_pixel, sample_dz, depth_scale_, depth_mask_, batch_.depth[lane], stored, cov,
-                                  compare_bits, test_depth, st_.depth_write);
+              cov = DepthSamplesOf(samples_, z_pixel, sample_dz, depth_scale_, depth_mask_, batch_.depth[lane], stored,
+                                   cov, compare_bits, test_depth, st_.depth_write);
             }
             if (!cov) continue;
             quad_cov[sub] = cov;
@@ -375,6 +388,26 @@ void Rasterizer::Flush() {
   // Perspective-correct weights at each pixel centre, all 16 lanes at once (lanes of
   // missing quads repeat quad 0 and are ignored): w_k = b_k / w_k, normalised.
   alignas(64) float w0[kBatchLanes], w1[kBatchLanes], w2[kBatchLanes];
+#if defined(__SSE2__)
+  // One quad per register, the same arithmetic as the scalar loop below.
+  static_assert(kBatchLanes % 4 == 0, "lanes come in quads");
+  for (int i = 0; i < kBatchLanes; i += 4) {
+    int q = i / 4 < b.quads ? i / 4 : 0;
+    __m128 px = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(b.quad_x[q] - ref_x_), _mm_setr_epi32(0, 1, 0, 1)));
+    __m128 py = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(b.quad_y[q] - ref_y_), _mm_setr_epi32(0, 0, 1, 1)));
+    __m128 qk[3];
+    for (int k = 0; k < 3; ++k)
+      qk[k] = _mm_mul_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(bary_a_[k]), px),
+                                               _mm_mul_ps(_mm_set1_ps(bary_b_[k]), py)),
+                                    _mm_set1_ps(bary_c_[k])),
+                         _mm_set1_ps(v_[k].inv_w));
+    __m128 sum = _mm_add_ps(_mm_add_ps(qk[0], qk[1]), qk[2]);
+    __m128 inv = _mm_and_ps(_mm_div_ps(_mm_set1_ps(1.0f), sum), _mm_cmpneq_ps(sum, _mm_setzero_ps()));
+    _mm_store_ps(w0 + i, _mm_mul_ps(qk[0], inv));
+    _mm_store_ps(w1 + i, _mm_mul_ps(qk[1], inv));
+    _mm_store_ps(w2 + i, _mm_mul_ps(qk[2], inv));
+  }
+#else
   for (int i = 0; i < kBatchLanes; ++i) {
     int q = i / 4 < b.quads ? i / 4 : 0;
     float px = float(b.quad_x[q] + (i & 1) - ref_x_), py = float(b.quad_y[q] + ((i >> 1) & 1) - ref_y_);
@@ -387,6 +420,7 @@ void Rasterizer::Flush() {
     w1[i] = q1 * inv;
     w2[i] = q2 * inv;
   }
+#endif
   uint32_t mask = st_.attr_mask;
   while (mask) {
     int a = __builtin_ctz(mask);
@@ -402,6 +436,41 @@ void Rasterizer::Flush() {
     }
   }
   ShadePixels(st_, b);
+#if defined(__SSE2__)
+  if (plain_output_) {
+    // Output without tests, blending or masks: the colours packed four lanes at a time (the
+    // arithmetic of Pack), then stored to the covered samples.
+    alignas(16) uint32_t packed[kBatchLanes];
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), k255 = _mm_set1_ps(255.0f),
+                 half = _mm_set1_ps(0.5f);
+    auto quantise = [&](const float* c) {
+      __m128 x = _mm_min_ps(_mm_max_ps(_mm_load_ps(c), zero), one);
+      return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(x, k255), half));
+    };
+    const __m128i alpha_or = _mm_set1_epi32(color_.force_alpha ? int(0xFF000000u) : 0);
+    for (int i = 0; i < lanes; i += 4) {
+      __m128i a = quantise(b.color[3] + i), r = quantise(b.color[0] + i);
+      __m128i g = quantise(b.color[1] + i), bl = quantise(b.color[2] + i);
+      __m128i word = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(a, 24), _mm_slli_epi32(r, 16)),
+                                  _mm_or_si128(_mm_slli_epi32(g, 8), bl));
+      _mm_store_si128(reinterpret_cast<__m128i*>(packed + i), _mm_or_si128(word, alpha_or));
+    }
+    for (int i = 0; i < lanes; ++i) {
+      uint32_t cov = b.coverage[i];
+      if (!cov || !(b.alive & (1u << i))) continue;
+      int32_t px = b.quad_x[i / 4] + (i & 1), py = b.quad_y[i / 4] + ((i >> 1) & 1);
+      uint32_t* dst = color_.words + (size_t(py) * color_.width + size_t(px)) * samples_;
+      if (cov == all_samples_) {
+        std::fill(dst, dst + samples_, packed[i]);  // full_mask: the common interior pixel
+      } else {
+        for (uint32_t k = 0; k < samples_; ++k)
+          if (cov & (1u << k)) dst[k] = packed[i];
+      }
+    }
+    b.quads = 0;
+    return;
+  }
+#endif
   for (int i = 0; i < lanes; ++i) {
     if (!b.coverage[i] || !(b.alive & (1u << i))) continue;
     Output(i, b.quad_x[i / 4] + (i & 1), b.quad_y[i / 4] + ((i >> 1) & 1));
@@ -686,9 +755,9 @@ void DrawTrianglesBanded(const RasterState& state, const ColorTarget& color, con
   int32_t top = state.clip_rect[1] & ~int32_t(kTileSize - 1);
   int32_t rows = state.clip_rect[3] - top;
   int threads = pool->threads();
-  // About four bands per thread (so a late worker delays little), whole tile rows each.
+  // About eight bands per thread (so a late worker delays little), whole tile rows each.
   int32_t band =
-      std::max<int32_t>(int32_t(kTileSize), (rows / (4 * threads) + int32_t(kTileSize) - 1) & ~int32_t(kTileSize - 1));
+      std::max<int32_t>(int32_t(kTileSize), (rows / (8 * threads) + int32_t(kTileSize) - 1) & ~int32_t(kTileSize - 1));
   int jobs = int((rows + band - 1) / band);
   BandJob job{&state, &color, &depth, vertices, indices, triangle_count, scratch, executors, top, band};
   pool->Run(jobs, RunBand, &job);

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace lumaveil::d3d9::core {
 
@@ -27,6 +30,37 @@ inline uint32_t Average(const uint32_t* s) {
   return (a << 24) | (r << 16) | (g << 8) | b;
 }
 
+#if defined(__SSE2__)
+// Sum of a pixel's samples per channel in 16-bit lanes, folded to two half sums (lanes
+// 0..3 and 4..7, channels b, g, r, a); 8 samples of 255 fit easily.
+template <uint32_t kSamples>
+inline __m128i HalfSums(const uint32_t* s) {
+  const __m128i zero = _mm_setzero_si128();
+  __m128i sum = zero;
+  for (uint32_t i = 0; i < kSamples; i += 4) {
+    __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    sum = _mm_add_epi16(sum, _mm_add_epi16(_mm_unpacklo_epi8(four, zero), _mm_unpackhi_epi8(four, zero)));
+  }
+  return sum;
+}
+
+// Average<kSamples> of pixels x0..x0 + 3 of a row: (sum + kSamples / 2) / kSamples per channel,
+// which also returns the shared value when all samples are equal.
+template <uint32_t kSamples>
+inline __m128i Average4(const uint32_t* row) {
+  static_assert(kSamples == 4 || kSamples == 8, "whole 4-sample registers");
+  constexpr int kShift = kSamples == 4 ? 2 : 3;
+  const __m128i half = _mm_set1_epi16(short(kSamples / 2));
+  __m128i p0 = HalfSums<kSamples>(row), p1 = HalfSums<kSamples>(row + kSamples);
+  __m128i p2 = HalfSums<kSamples>(row + 2 * kSamples), p3 = HalfSums<kSamples>(row + 3 * kSamples);
+  __m128i s01 = _mm_add_epi16(_mm_unpacklo_epi64(p0, p1), _mm_unpackhi_epi64(p0, p1));
+  __m128i s23 = _mm_add_epi16(_mm_unpacklo_epi64(p2, p3), _mm_unpackhi_epi64(p2, p3));
+  s01 = _mm_srli_epi16(_mm_add_epi16(s01, half), kShift);
+  s23 = _mm_srli_epi16(_mm_add_epi16(s23, half), kShift);
+  return _mm_packus_epi16(s01, s23);
+}
+#endif
+
 template <uint32_t kSamples>
 void ResolveRows(const uint32_t* src, uint32_t width, uint32_t y0, uint32_t y1, uint32_t* dst, uint32_t stride,
                  uint32_t or_mask, const PendingClear* pending) {
@@ -40,7 +74,16 @@ void ResolveRows(const uint32_t* src, uint32_t width, uint32_t y0, uint32_t y1, 
         std::fill(out + x0, out + x1, pending->value | or_mask);
         continue;
       }
-      for (uint32_t x = x0; x < x1; ++x) out[x] = Average<kSamples>(row + x * kSamples) | or_mask;
+      uint32_t x = x0;
+#if defined(__SSE2__)
+      if constexpr (kSamples == 4 || kSamples == 8) {
+        const __m128i alpha = _mm_set1_epi32(int(or_mask));
+        for (; x + 4 <= x1; x += 4)
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                           _mm_or_si128(Average4<kSamples>(row + x * kSamples), alpha));
+      }
+#endif
+      for (; x < x1; ++x) out[x] = Average<kSamples>(row + x * kSamples) | or_mask;
     }
   }
 }

@@ -162,6 +162,193 @@ inline uint32_t Probe(const TextureView& view, const SamplerParams& s, uint32_t 
   return Lerp(c0, FilterLevel(view.level[c.level0 + 1], s, border, c.linear, u, v), c.frac);
 }
 
+// Probe p of n sits at offset t = (p + 0.5) / n - 0.5 along the axis.
+inline float ProbeOffset(int p, int n) { return (float(p) + 0.5f) / float(n) - 0.5f; }
+
+// Sums of the channels (b, g, r, a) of `probes` probes along (axis_u, axis_v) around (u, v).
+inline void SumProbesScalar(const TextureView& view, const SamplerParams& s, uint32_t border, const LevelChoice& c,
+                            int first, int probes, float u, float v, float axis_u, float axis_v, uint32_t sum[4]) {
+  for (int p = first; p < probes; ++p) {
+    float t = ProbeOffset(p, probes);
+    uint32_t texel = Probe(view, s, border, c, u + axis_u * t, v + axis_v * t);
+    for (int k = 0; k < 4; ++k) sum[k] += (texel >> (8 * k)) & 0xFFu;
+  }
+}
+
+#if defined(__SSE2__)
+// Bilinear filter of four probes on one level at once, the same arithmetic as FilterLevel
+// and Bilinear lane by lane: texel coordinates and weights in float lanes, the four texels
+// of each footprint gathered, then the weighted sums in 16-bit lanes (two probes per
+// register, channels b, g, r, a). Returns false (nothing written) when a coordinate needs
+// the range reduction, which the scalar path handles.
+inline bool FilterLevel4(const TexLevel& level, const SamplerParams& s, uint32_t border, __m128 u, __m128 v,
+                         __m128i* lo, __m128i* hi) {
+  const __m128 limit = _mm_set1_ps(65536.0f);
+  const __m128 abs_mask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+  __m128 in_range = _mm_and_ps(_mm_cmplt_ps(_mm_and_ps(u, abs_mask), limit),
+                               _mm_cmplt_ps(_mm_and_ps(v, abs_mask), limit));
+  if (_mm_movemask_ps(in_range) != 0xF) return false;
+  const __m128 half = _mm_set1_ps(0.5f);
+  __m128 x = _mm_sub_ps(_mm_mul_ps(u, _mm_set1_ps(float(level.width))), half);
+  __m128 y = _mm_sub_ps(_mm_mul_ps(v, _mm_set1_ps(float(level.height))), half);
+  // FloorInt: truncate, then step down where truncation rounded up.
+  __m128i x0 = _mm_cvttps_epi32(x), y0 = _mm_cvttps_epi32(y);
+  x0 = _mm_add_epi32(x0, _mm_castps_si128(_mm_cmpgt_ps(_mm_cvtepi32_ps(x0), x)));
+  y0 = _mm_add_epi32(y0, _mm_castps_si128(_mm_cmpgt_ps(_mm_cvtepi32_ps(y0), y)));
+  const __m128 k256 = _mm_set1_ps(256.0f);
+  __m128i wx = _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(x, _mm_cvtepi32_ps(x0)), k256));
+  __m128i wy = _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(y, _mm_cvtepi32_ps(y0)), k256));
+  __m128i a00, a10, a01, a11;  // the footprints' texels, one probe per lane
+  const __m128i minus_one = _mm_set1_epi32(-1);
+  __m128i inside = _mm_and_si128(
+      _mm_and_si128(_mm_cmpgt_epi32(x0, minus_one), _mm_cmplt_epi32(x0, _mm_set1_epi32(int(level.width) - 1))),
+      _mm_and_si128(_mm_cmpgt_epi32(y0, minus_one), _mm_cmplt_epi32(y0, _mm_set1_epi32(int(level.height) - 1))));
+  if (_mm_movemask_epi8(inside) == 0xFFFF) {
+    // No addressing needed. TiledIndex split into a row part ((y >> 2) * tiles_x << 4 |
+    // (y & 3) << 2) and a column part ((x >> 2) << 4 | (x & 3)) whose bits do not overlap.
+    static_assert(kMaxTextureSide / 4 < 32768, "tile rows and tiles_x fit the 16-bit multiply");
+    const __m128i tiles_x = _mm_set1_epi32(int(level.tiles_x));
+    const __m128i three = _mm_set1_epi32(3);
+    auto row = [&](__m128i y) {
+      __m128i tile_row = _mm_madd_epi16(_mm_srli_epi32(y, 2), tiles_x);
+      return _mm_or_si128(_mm_slli_epi32(tile_row, 4), _mm_slli_epi32(_mm_and_si128(y, three), 2));
+    };
+    auto column = [&](__m128i x) {
+      return _mm_or_si128(_mm_slli_epi32(_mm_srli_epi32(x, 2), 4), _mm_and_si128(x, three));
+    };
+    __m128i r0 = row(y0), r1 = row(_mm_sub_epi32(y0, minus_one));
+    __m128i c0 = column(x0), c1 = column(_mm_sub_epi32(x0, minus_one));
+    alignas(16) uint32_t i00[4], i10[4], i01[4], i11[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(i00), _mm_add_epi32(r0, c0));
+    _mm_store_si128(reinterpret_cast<__m128i*>(i10), _mm_add_epi32(r0, c1));
+    _mm_store_si128(reinterpret_cast<__m128i*>(i01), _mm_add_epi32(r1, c0));
+    _mm_store_si128(reinterpret_cast<__m128i*>(i11), _mm_add_epi32(r1, c1));
+    const uint32_t* t = level.texels;
+    auto gather = [t](const uint32_t* i) {
+      return _mm_setr_epi32(int(t[i[0]]), int(t[i[1]]), int(t[i[2]]), int(t[i[3]]));
+    };
+    a00 = gather(i00);
+    a10 = gather(i10);
+    a01 = gather(i01);
+    a11 = gather(i11);
+  } else {
+    alignas(16) int32_t xs[4], ys[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(xs), x0);
+    _mm_store_si128(reinterpret_cast<__m128i*>(ys), y0);
+    alignas(16) uint32_t t00[4], t10[4], t01[4], t11[4];
+    for (int l = 0; l < 4; ++l) {
+      t00[l] = Fetch(level, s, border, xs[l], ys[l]);
+      t10[l] = Fetch(level, s, border, xs[l] + 1, ys[l]);
+      t01[l] = Fetch(level, s, border, xs[l], ys[l] + 1);
+      t11[l] = Fetch(level, s, border, xs[l] + 1, ys[l] + 1);
+    }
+    auto load = [](const uint32_t* t) { return _mm_load_si128(reinterpret_cast<const __m128i*>(t)); };
+    a00 = load(t00);
+    a10 = load(t10);
+    a01 = load(t01);
+    a11 = load(t11);
+  }
+  // Weights per 16-bit lane: w0 x4, w1 x4 (probes 0, 1) and w2 x4, w3 x4 (probes 2, 3).
+  auto spread = [](__m128i w, __m128i* w01, __m128i* w23) {
+    __m128i w16 = _mm_packs_epi32(w, w);
+    w16 = _mm_unpacklo_epi16(w16, w16);
+    *w01 = _mm_unpacklo_epi32(w16, w16);
+    *w23 = _mm_unpackhi_epi32(w16, w16);
+  };
+  __m128i wx01, wx23, wy01, wy23;
+  spread(wx, &wx01, &wx23);
+  spread(wy, &wy01, &wy23);
+  const __m128i k256i = _mm_set1_epi16(256);
+  auto lerp = [&](__m128i a, __m128i b, __m128i w) {
+    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, _mm_sub_epi16(k256i, w)), _mm_mullo_epi16(b, w)), 8);
+  };
+  const __m128i zero = _mm_setzero_si128();
+  __m128i top01 = lerp(_mm_unpacklo_epi8(a00, zero), _mm_unpacklo_epi8(a10, zero), wx01);
+  __m128i top23 = lerp(_mm_unpackhi_epi8(a00, zero), _mm_unpackhi_epi8(a10, zero), wx23);
+  __m128i bot01 = lerp(_mm_unpacklo_epi8(a01, zero), _mm_unpacklo_epi8(a11, zero), wx01);
+  __m128i bot23 = lerp(_mm_unpackhi_epi8(a01, zero), _mm_unpackhi_epi8(a11, zero), wx23);
+  *lo = lerp(top01, bot01, wy01);
+  *hi = lerp(top23, bot23, wy23);
+  return true;
+}
+#endif
+
+#if defined(__SSE2__)
+// Probe for lanes first..first + 3 of u, v at once, written to out[c][first + lane] as
+// Unpack does; false (nothing written) where FilterLevel4 declines.
+inline bool Probe4(const TextureView& view, const SamplerParams& s, uint32_t border, const LevelChoice& c,
+                   const float* u, const float* v, float* const out[4], int first) {
+  __m128 pu = _mm_loadu_ps(u), pv = _mm_loadu_ps(v);
+  __m128i lo, hi;
+  if (!FilterLevel4(view.level[c.level0], s, border, pu, pv, &lo, &hi)) return false;
+  if (c.frac != 0) {
+    __m128i lo1, hi1;
+    if (!FilterLevel4(view.level[c.level0 + 1], s, border, pu, pv, &lo1, &hi1)) return false;
+    const __m128i frac = _mm_set1_epi16(short(c.frac)), keep = _mm_set1_epi16(short(256 - c.frac));
+    lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(lo, keep), _mm_mullo_epi16(lo1, frac)), 8);
+    hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(hi, keep), _mm_mullo_epi16(hi1, frac)), 8);
+  }
+  alignas(16) uint16_t lanes[16];  // b, g, r, a of lanes 0..3
+  _mm_store_si128(reinterpret_cast<__m128i*>(lanes), lo);
+  _mm_store_si128(reinterpret_cast<__m128i*>(lanes + 8), hi);
+  constexpr float k = 1.0f / 255.0f;
+  for (int l = 0; l < 4; ++l) {
+    out[0][first + l] = float(lanes[4 * l + 2]) * k;
+    out[1][first + l] = float(lanes[4 * l + 1]) * k;
+    out[2][first + l] = float(lanes[4 * l]) * k;
+    out[3][first + l] = float(lanes[4 * l + 3]) * k;
+  }
+  return true;
+}
+#endif
+
+// SumProbesScalar for every probe; with SSE2 four probes at a time (the same results).
+inline void SumProbes(const TextureView& view, const SamplerParams& s, uint32_t border, const LevelChoice& c,
+                      int probes, float u, float v, float axis_u, float axis_v, uint32_t sum[4]) {
+  sum[0] = sum[1] = sum[2] = sum[3] = 0;
+  int p = 0;
+#if defined(__SSE2__)
+  if (c.linear) {
+    __m128i total = _mm_setzero_si128();  // 16-bit lanes: b, g, r, a of two probes
+    const __m128 n = _mm_set1_ps(float(probes));
+    const __m128 half = _mm_set1_ps(0.5f);
+    const __m128i frac = _mm_set1_epi16(short(c.frac));
+    const __m128i k256i = _mm_set1_epi16(256);
+    const __m128i last = _mm_set1_epi32(probes - 1);
+    for (; p < probes; p += 4) {
+      // Lanes past the last probe repeat it and are masked out of the sum.
+      __m128i index = _mm_setr_epi32(p, p + 1, p + 2, p + 3);
+      __m128i past = _mm_cmpgt_epi32(index, last);
+      index = _mm_or_si128(_mm_andnot_si128(past, index), _mm_and_si128(past, last));
+      __m128 t = _mm_sub_ps(_mm_div_ps(_mm_add_ps(_mm_cvtepi32_ps(index), half), n), half);
+      __m128 pu = _mm_add_ps(_mm_set1_ps(u), _mm_mul_ps(_mm_set1_ps(axis_u), t));
+      __m128 pv = _mm_add_ps(_mm_set1_ps(v), _mm_mul_ps(_mm_set1_ps(axis_v), t));
+      __m128i lo, hi;
+      if (!FilterLevel4(view.level[c.level0], s, border, pu, pv, &lo, &hi)) break;
+      if (c.frac != 0) {
+        __m128i lo1, hi1;
+        if (!FilterLevel4(view.level[c.level0 + 1], s, border, pu, pv, &lo1, &hi1)) break;
+        // Lerp between the levels, as Probe does.
+        __m128i keep = _mm_sub_epi16(k256i, frac);
+        lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(lo, keep), _mm_mullo_epi16(lo1, frac)), 8);
+        hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(hi, keep), _mm_mullo_epi16(hi1, frac)), 8);
+      }
+      // One 16-bit mask lane per channel: probes 0, 1 in `lo`, 2, 3 in `hi`.
+      __m128i keep16 = _mm_packs_epi32(past, past);
+      keep16 = _mm_unpacklo_epi16(keep16, keep16);
+      lo = _mm_andnot_si128(_mm_unpacklo_epi32(keep16, keep16), lo);
+      hi = _mm_andnot_si128(_mm_unpackhi_epi32(keep16, keep16), hi);
+      total = _mm_add_epi16(total, _mm_add_epi16(lo, hi));  // 16 probes of 255 fit in 16 bits
+    }
+    p = std::min(p, probes);
+    alignas(16) uint16_t lanes[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), total);
+    for (int k = 0; k < 4; ++k) sum[k] = uint32_t(lanes[k]) + lanes[k + 4];
+  }
+#endif
+  SumProbesScalar(view, s, border, c, p, probes, u, v, axis_u, axis_v, sum);
+}
+
 }  // namespace
 
 void SampleTexture(const TextureView& view, const SamplerParams& s, int count, const float* u, const float* v,
@@ -180,10 +367,13 @@ void SampleTexture(const TextureView& view, const SamplerParams& s, int count, c
   float axis_u = 0.0f, axis_v = 0.0f;
   LevelChoice levels;
   bool magnify = false;
+  auto same_as_previous = [&](int j) {
+    return !lod_override && dudx && dudx[j] == dudx[j - 1] && dvdx[j] == dvdx[j - 1] && dudy[j] == dudy[j - 1] &&
+           dvdy[j] == dvdy[j - 1];
+  };
   for (int i = 0; i < count; ++i) {
     // Lanes of a quad share their derivatives: the footprint is computed once per change.
-    bool same_footprint = i > 0 && !lod_override && dudx && dudx[i] == dudx[i - 1] && dvdx[i] == dvdx[i - 1] &&
-                          dudy[i] == dudy[i - 1] && dvdy[i] == dvdy[i - 1];
+    bool same_footprint = i > 0 && same_as_previous(i);
     if (!same_footprint) {
       lod = 0.0f;
       probes = 1;
@@ -214,23 +404,26 @@ void SampleTexture(const TextureView& view, const SamplerParams& s, int count, c
       magnify = lod_i <= 0.0f;
       levels = ChooseLevels(view, s, magnify, lod_i);
     }
+#if defined(__SSE2__)
+    // A quad whose lanes share the footprint and take one bilinear probe: all four at once.
+    if ((probes == 1 || magnify) && levels.linear && !lod_bias_extra && i + 4 <= count && same_as_previous(i + 1) &&
+        same_as_previous(i + 2) && same_as_previous(i + 3) && Probe4(view, s, border, levels, u + i, v + i, out, i)) {
+      i += 3;
+      continue;
+    }
+#endif
     float texel[4];
     if (probes == 1 || magnify) {
       Unpack(Probe(view, s, border, levels, u[i], v[i]), texel);
     } else {
       // Probes spread along the major axis, averaged (sums of 8-bit channels).
-      uint32_t rb = 0, ag = 0;
-      for (int p = 0; p < probes; ++p) {
-        float t = (float(p) + 0.5f) / float(probes) - 0.5f;
-        uint32_t c = Probe(view, s, border, levels, u[i] + axis_u * t, v[i] + axis_v * t);
-        rb += c & 0x00FF00FFu;  // 16 probes of 255 fit in each 16-bit half
-        ag += (c >> 8) & 0x00FF00FFu;
-      }
+      uint32_t sum[4];  // b, g, r, a
+      SumProbes(view, s, border, levels, probes, u[i], v[i], axis_u, axis_v, sum);
       float k = 1.0f / (255.0f * float(probes));
-      texel[0] = float(rb >> 16) * k;
-      texel[1] = float(ag & 0xFFFF) * k;
-      texel[2] = float(rb & 0xFFFF) * k;
-      texel[3] = float(ag >> 16) * k;
+      texel[0] = float(sum[2]) * k;
+      texel[1] = float(sum[1]) * k;
+      texel[2] = float(sum[0]) * k;
+      texel[3] = float(sum[3]) * k;
     }
     for (int c = 0; c < 4; ++c) out[c][i] = texel[c];
   }

@@ -13,6 +13,7 @@
 namespace lumaveil::d3d9::core {
 
 constexpr uint32_t kMaxLevels = 16;
+constexpr uint32_t kMaxTextureSide = 8192;  // texels; the caps report the same (kMaxTextureSize)
 
 // Texels are stored in 4x4 tiles (one 64-byte cache line each), tiles row-major, texels
 // row-major inside a tile, so that filter footprints and anisotropic probes stay in few lines.

@@ -47,25 +47,33 @@ WorkerPool::~WorkerPool() {
   for (std::thread& t : workers_) t.join();
 }
 
-void WorkerPool::TakeJobs(int worker) {
-  for (int job = next_.fetch_add(1); job < jobs_; job = next_.fetch_add(1)) fn_(context_, job, worker);
+void WorkerPool::TakeJobs(const Call& call, int worker) {
+  uint64_t ticket = ticket_.load();
+  for (;;) {
+    if (uint32_t(ticket >> 32) != call.generation || int(uint32_t(ticket)) >= call.jobs) return;
+    if (!ticket_.compare_exchange_weak(ticket, ticket + 1)) continue;  // `ticket` reloaded
+    call.fn(call.context, int(uint32_t(ticket)), worker);
+    if (remaining_.fetch_sub(1) == 1) {
+      // The last job: take the lock so the caller cannot miss the notification.
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_.notify_one();
+    }
+    ticket = ticket_.load();
+  }
 }
 
 void WorkerPool::WorkerLoop(int worker) {
-  uint64_t seen = 0;
+  uint32_t seen = 0;
   for (;;) {
+    Call call;
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
+      wake_.wait(lock, [&] { return stop_ || call_.generation != seen; });
       if (stop_) return;
-      seen = generation_;
+      call = call_;
+      seen = call.generation;
     }
-    TakeJobs(worker);
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      ++finished_;
-    }
-    done_.notify_one();
+    TakeJobs(call, worker);
   }
 }
 
@@ -74,19 +82,18 @@ void WorkerPool::Run(int jobs, JobFn fn, void* context) {
     for (int job = 0; job < jobs; ++job) fn(context, job, 0);
     return;
   }
+  Call call;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    fn_ = fn;
-    context_ = context;
-    jobs_ = jobs;
-    next_.store(0);
-    finished_ = 0;
-    ++generation_;
+    call = {call_.generation + 1, jobs, fn, context};
+    call_ = call;
+    remaining_.store(jobs);
+    ticket_.store(uint64_t(call.generation) << 32);
   }
   wake_.notify_all();
-  TakeJobs(0);
+  TakeJobs(call, 0);
   std::unique_lock<std::mutex> lock(mutex_);
-  done_.wait(lock, [&] { return finished_ == int(workers_.size()); });
+  done_.wait(lock, [&] { return remaining_.load() == 0; });
 }
 
 }  // namespace lumaveil::d3d9::core

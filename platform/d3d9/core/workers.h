@@ -1,6 +1,11 @@
 // Worker threads of the device: a fixed pool that runs the jobs of one call in parallel
-// (the calling thread takes jobs too) and returns when all are done. With one thread the
-// jobs simply run in order on the caller.
+// (the calling thread takes jobs too) and returns when all jobs are done, without waiting
+// for workers that woke too late to take one (a busy machine may not run them soon). With
+// one thread the jobs simply run in order on the caller.
+//
+// Jobs are handed out from one atomic ticket, generation << 32 | next job: a worker only
+// takes a job of the generation whose function and job count it copied, so a late worker
+// can never run a job of a later call with an earlier call's function.
 //
 // Size: LUMAVEIL_THREADS=N when set (1..64), otherwise one per CPU of the process's
 // original affinity mask (GetProcessAffinityMask, which keeps reporting it after the
@@ -34,19 +39,22 @@ class WorkerPool {
   static int ConfiguredThreads(std::vector<int>* cpus);
 
  private:
+  struct Call {
+    uint32_t generation;
+    int jobs;
+    JobFn fn;
+    void* context;
+  };
   void WorkerLoop(int worker);
-  void TakeJobs(int worker);
+  void TakeJobs(const Call& call, int worker);
 
   std::vector<std::thread> workers_;
   std::mutex mutex_;
   std::condition_variable wake_, done_;
-  uint64_t generation_ = 0;
-  bool stop_ = false;
-  JobFn fn_ = nullptr;
-  void* context_ = nullptr;
-  int jobs_ = 0;
-  std::atomic<int> next_{0};
-  int finished_ = 0;  // workers done with the current generation (under mutex_)
+  bool stop_ = false;           // under mutex_
+  Call call_ = {0, 0, nullptr, nullptr};  // the current call (under mutex_)
+  std::atomic<uint64_t> ticket_{0};       // call_.generation << 32 | next job to take
+  std::atomic<int> remaining_{0};         // jobs of the current call not finished yet
 };
 
 }  // namespace lumaveil::d3d9::core
