@@ -1,0 +1,98 @@
+// Resolve against a plain per-pixel box average: (sum + n / 2) / n per channel, pending
+// cleared tiles taking the clear value, across widths that exercise the 4-pixel groups
+// and the tails of each tile.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "core/resolve.h"
+
+namespace {
+
+using namespace lumaveil::d3d9::core;
+
+uint32_t BoxAverage(const uint32_t* s, uint32_t n) {
+  uint32_t out = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    uint32_t sum = 0;
+    for (uint32_t i = 0; i < n; ++i) sum += (s[i] >> shift) & 0xFF;
+    out |= ((sum + n / 2) / n) << shift;
+  }
+  return out;
+}
+
+TEST(ResolveTest, MatchesBoxAverageWithPendingTiles) {
+  std::mt19937 rng(1234);
+  struct Size {
+    uint32_t w, h;
+  };
+  for (uint32_t samples : {4u, 8u}) {
+    for (Size size : {Size{1, 1}, Size{3, 5}, Size{8, 8}, Size{13, 9}, Size{37, 19}, Size{64, 17}}) {
+      for (bool set_alpha : {false, true}) {
+        for (int pending_mode = 0; pending_mode < 3; ++pending_mode) {  // none, some tiles, all tiles
+          SCOPED_TRACE(testing::Message() << samples << " samples " << size.w << "x" << size.h << " alpha "
+                                          << set_alpha << " pending " << pending_mode);
+          std::vector<uint32_t> src(size_t(size.w) * size.h * samples);
+          for (size_t i = 0; i < src.size(); ++i) {
+            // Mostly random, some extremes and runs of equal samples (the copy shortcut).
+            uint32_t r = rng();
+            if (i % samples == 0 && r % 4 == 0) {
+              uint32_t value = r % 8 == 0 ? 0xFFFFFFFFu : rng();
+              for (uint32_t k = 0; k < samples && i + k < src.size(); ++k) src[i + k] = value;
+              i += samples - 1;
+              continue;
+            }
+            src[i] = r % 16 == 1 ? 0xFFFFFFFFu : r % 16 == 2 ? 0u : r;
+          }
+          PendingClear pending;
+          pending.tiles_x = (size.w + kTileSize - 1) / kTileSize;
+          pending.tiles_y = (size.h + kTileSize - 1) / kTileSize;
+          pending.tile.assign(size_t(pending.tiles_x) * pending.tiles_y, 0);
+          pending.value = 0x80C0FF01u;
+          uint32_t count = 0;
+          for (uint8_t& t : pending.tile) {
+            t = pending_mode == 2 || (pending_mode == 1 && rng() % 2);
+            count += t;
+          }
+          pending.count = count;
+
+          const uint32_t stride = size.w + 3;
+          std::vector<uint32_t> dst(size_t(stride) * size.h, 0xDEADBEEFu);
+          Resolve(src.data(), size.w, size.h, samples, dst.data(), stride, set_alpha,
+                  pending_mode ? &pending : nullptr);
+          uint32_t mask = set_alpha ? 0xFF000000u : 0;
+          for (uint32_t y = 0; y < size.h; ++y) {
+            for (uint32_t x = 0; x < size.w; ++x) {
+              const uint32_t* s = &src[(size_t(y) * size.w + x) * samples];
+              bool is_pending = pending_mode && pending.tile[(y / kTileSize) * pending.tiles_x + x / kTileSize];
+              uint32_t expected = (is_pending ? pending.value : BoxAverage(s, samples)) | mask;
+              ASSERT_EQ(dst[size_t(y) * stride + x], expected) << "pixel " << x << "," << y;
+              if (!is_pending) {
+                ASSERT_EQ(ResolvePixel(src.data(), size.w, samples, x, y), BoxAverage(s, samples));
+              }
+            }
+            for (uint32_t x = size.w; x < stride; ++x) ASSERT_EQ(dst[size_t(y) * stride + x], 0xDEADBEEFu);
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(ResolveTest, RowRangeWritesOnlyThoseRows) {
+  const uint32_t w = 21, h = 10, samples = 8;
+  std::mt19937 rng(99);
+  std::vector<uint32_t> src(w * h * samples);
+  for (uint32_t& s : src) s = rng();
+  std::vector<uint32_t> dst(w * h, 0x12345678u);
+  Resolve(src.data(), w, h, samples, dst.data(), w, false, nullptr, 3, 7);
+  for (uint32_t y = 0; y < h; ++y)
+    for (uint32_t x = 0; x < w; ++x) {
+      uint32_t expected = y >= 3 && y < 7 ? BoxAverage(&src[(y * w + x) * samples], samples) : 0x12345678u;
+      ASSERT_EQ(dst[y * w + x], expected) << x << "," << y;
+    }
+}
+
+}  // namespace
