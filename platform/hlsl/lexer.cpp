@@ -164,7 +164,7 @@ std::vector<Token> Tokenize(std::string_view src, uint32_t file, Diagnostics& di
         }
       }
       static const char kSingle[] = "+-*/%=<>!&|^~?:;,.()[]{}#";
-      if (len == 1 && !std::strchr(kSingle, c)) {
+      if (len == 1 && (c == '\0' || !std::strchr(kSingle, c))) {  // strchr finds the terminator for NUL
         char buf[8];
         unsigned char uc = static_cast<unsigned char>(c);
         if (uc >= 32 && uc < 127) {

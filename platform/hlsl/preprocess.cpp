@@ -1,7 +1,8 @@
 // Preprocessor. Macro expansion follows the usual hide-set algorithm: every token carries
 // the set of macros it came out of, and a macro is not expanded again inside its own
-// expansion. Limits: 64 levels of argument pre-expansion, 32 levels of #include, 1M tokens
-// produced by expansion in total; exceeding one is an error, never a hang.
+// expansion. Limits: 64 levels of argument pre-expansion, 1024 macros expanding inside one
+// another (a token's hide set, which costs its size to copy), 32 levels of #include, 1M
+// tokens produced by expansion in total; exceeding one is an error, never a hang.
 #include "preprocess.h"
 
 #include <algorithm>
@@ -15,6 +16,7 @@ namespace {
 
 constexpr size_t kMaxExpandedTokens = 1u << 20;
 constexpr int kMaxArgDepth = 64;
+constexpr size_t kMaxMacroNesting = 1024;
 constexpr size_t kMaxIncludeDepth = 32;
 constexpr size_t kMaxFileBytes = 4u << 20;  // per source file; effects are far smaller
 
@@ -530,6 +532,10 @@ bool Preprocessor::TryExpand(const Token& t) {
     }
     hs = HsAdd(HsIntersect(t.hide, rparen.hide), m.id);
   }
+  if (hidesets_[hs].size() > kMaxMacroNesting) {
+    Fatal(t.loc, "macros nested too deeply");
+    return true;
+  }
   expanded_ += result.size();
   if (expanded_ > kMaxExpandedTokens) {
     Fatal(t.loc, "macro expansion produces too many tokens");
@@ -778,10 +784,12 @@ std::vector<Token> Preprocessor::Run(std::string_view source) {
   }
   std::vector<Token> out;
   std::string top(source.substr(0, std::min(source.size(), kMaxFileBytes)));
-  if (source.size() > kMaxFileBytes) diags_.Report(DiagId::PpDirective, Loc{0, 1, 1}, "source file too large");
   FileState f;
   f.path = opts_.fileName;
   f.display_file = diags_.AddFile(opts_.fileName);
+  if (source.size() > kMaxFileBytes) {
+    diags_.Report(DiagId::PpDirective, Loc{f.display_file, 1, 1}, "source file too large");
+  }
   f.toks = Tokenize(top, f.display_file, diags_);
   files_.push_back(std::move(f));
   for (;;) {

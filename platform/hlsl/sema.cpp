@@ -199,7 +199,6 @@ class Checker {
   std::vector<Scope> scopes_;
   FuncDecl* current_ = nullptr;
   int loop_depth_ = 0;
-  bool poisoned_ = false;  // an error inside the current expression: suppress follow-ups
 };
 
 void Checker::RequireConvert(const Type& from, const Type& to, Loc loc, bool is_literal) {

@@ -128,19 +128,20 @@ expect_box "a comment never closed" "vertex_lighting.fx(248,1): error X1005: "
 edit_fx 's.replace("float3 dirView = mul(float4(light.dir", "float3 dirView = mul(float4(lite.dir")'
 expect_box "an undeclared identifier" "vertex_lighting.fx(112,33): error X3004: undeclared identifier 'lite'"
 edit_fx 's[:3000] + "\0\0\0" + s[3000:]'
-expect_box "NUL bytes inside the source" "vertex_lighting.fx(73,7): error X3000: "
-echo "skip NUL bytes shown escaped in the message: the raw byte ends the message text (fixed later)"
+expect_box "NUL bytes inside the source" "vertex_lighting.fx(73,7): error X3000: syntax error: unexpected character '\\x00'"
 python3 -c 'import sys; sys.stdout.write("float4 x = " + "(" * 100000 + "1" + ")" * 100000 + ";\n")' >"$FX"
-expect_box "expressions nested 100000 deep" "vertex_lighting.fx(1,"
+expect_box "expressions nested 100000 deep" "vertex_lighting.fx(1,78): error X1006: expression or statement nested too deeply"
 
-# >>huge files
-head -c 6000000 /dev/urandom >"$FX"
-expect_box "6 MB of random bytes" "vertex_lighting.fx(1,"
-if [ "$(tail -n +3 "$E2E_TMP/stderr" | wc -l)" -gt 101 ]; then
-  failed "6 MB of random bytes" "$(tail -n +3 "$E2E_TMP/stderr" | wc -l) messages (one per mistake, capped)"
-fi
+# >>huge files: up to 4 MB per source file loads; past that the compiler refuses the file
+edit_fx 's + ("// " + "padding " * 12 + "\n") * 32000'
+expect_frames "the effect followed by 3 MB of comments" yyy
 edit_fx 's + ("// " + "padding " * 12 + "\n") * 64000'
-expect_frames "the effect followed by 6 MB of comments" yyy
+expect_box "the effect followed by 6 MB of comments" "vertex_lighting.fx(1,1): error X1000: source file too large"
+python3 -c 'import random, sys; random.seed(8); sys.stdout.buffer.write(random.randbytes(6000000))' >"$FX"
+expect_box "6 MB of (seeded) random bytes" "vertex_lighting.fx(1,1): error X1000: source file too large"
+if [ "$(tail -n +3 "$E2E_TMP/stderr" | wc -l)" -gt 101 ]; then
+  failed "6 MB of (seeded) random bytes" "$(tail -n +3 "$E2E_TMP/stderr" | wc -l) messages (one per mistake, capped)"
+fi
 
 # >>macros
 python3 -c '
@@ -151,9 +152,9 @@ expect_frames "a chain of 500 macros" yyy
 python3 -c '
 n = 50000
 print("".join(f"#define A{i} A{i + 1}\n" for i in range(n)) + f"#define A{n} 1\nfloat v = A0;\n")' >"$FX"
-echo "skip a chain of 50000 macros: expansion time grows with the square of the depth (fixed later)"
+expect_box "a chain of 50000 macros" "vertex_lighting.fx(50002,11): error X1006: macros nested too deeply"
 printf '#define F(x) x x\nfloat v = %s1%s;\n' "$(printf 'F(%.0s' {1..40})" "$(printf ')%.0s' {1..40})" >"$FX"
-expect_box "a macro doubling 40 times" "vertex_lighting.fx(2,"
+expect_box "a macro doubling 40 times" "vertex_lighting.fx(2,51): error X1006: macro expansion produces too many tokens"
 printf '#define X X\nfloat4 v = X;\n' >"$FX"
 expect_box "a macro naming itself" "vertex_lighting.fx(2,12): error X3004: undeclared identifier 'X'"
 printf '#define A B\n#define B A\nfloat4 v = A;\n' >"$FX"

@@ -6,9 +6,9 @@ LUMAVEIL_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 # Everything the build, the demo and the tests need on a fresh Debian 12.
 LUMAVEIL_PACKAGES=(
   cmake ninja-build g++ pkg-config
-  libsdl2-dev libx11-dev libfreetype-dev libfontconfig-dev fonts-liberation libstb-dev
+  libsdl2-dev libx11-dev libfreetype-dev libfontconfig-dev fonts-liberation libstb-dev libjpeg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb openbox xdotool imagemagick x11-utils
+  xvfb openbox xdotool imagemagick x11-utils python3
   clang libclang-rt-14-dev
   libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri
 )

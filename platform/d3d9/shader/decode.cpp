@@ -196,7 +196,6 @@ bool Decoder::Run() {
     if (!info) return Fail("unknown opcode " + std::to_string(uint32_t(op)));
     if (!OpAllowed(*info, v)) return Fail(std::string(info->name) + " not available in " + ProfileName(v));
     if (op == Opcode::Def || op == Opcode::Defi || op == Opcode::Defb) {
-      DestOperand d;
       uint32_t want = op == Opcode::Defb ? 2 : 5;
       if (len != want) return Fail("wrong length for a literal definition");
       if (!(p[0] & 0x80000000u)) return Fail("destination parameter expected");
@@ -223,7 +222,6 @@ bool Decoder::Run() {
       if (len != 2) return Fail("wrong length for dcl");
       uint32_t u = p[0];
       if (!(u & 0x80000000u)) return Fail("usage parameter expected");
-      DestOperand d;
       if (!(p[1] & 0x80000000u)) return Fail("declared register expected");
       RegFile f = RegFile(ParamFile(p[1]));
       uint32_t reg = ParamIndex(p[1]);

@@ -334,6 +334,8 @@ HRESULT Effect::SetValue(D3DXHANDLE hParameter, LPCVOID pData, UINT Bytes) {
   }
   if (n.byte_size == 0) return EffectError(D3DERR_INVALIDCALL, "SetValue: the parameter holds no value bytes");
   if (Bytes != D3DX_DEFAULT && Bytes < n.byte_size) return EffectError(D3DERR_INVALIDCALL, "SetValue: too few bytes");
+  // More bytes than the parameter holds means the caller meant another parameter or type.
+  if (Bytes != D3DX_DEFAULT && Bytes > n.byte_size) return EffectError(D3DERR_INVALIDCALL, "SetValue: too many bytes");
   std::memcpy(MutableValueBytes(n), pData, n.byte_size);
   Recorded(i);
   return D3D_OK;

@@ -477,11 +477,15 @@ HRESULT WINAPI D3DXCreateFontA(LPDIRECT3DDEVICE9 pDevice, INT Height, UINT Width
   desc.OutputPrecision = static_cast<BYTE>(OutputPrecision);
   desc.Quality = static_cast<BYTE>(Quality);
   desc.PitchAndFamily = static_cast<BYTE>(PitchAndFamily);
-  if (pFaceName) {
-    // LF_FACESIZE: at most 31 characters and the NUL.
-    size_t n = strnlen(pFaceName, sizeof(desc.FaceName) - 1);
-    std::memcpy(desc.FaceName, pFaceName, n);
+  if (!pFaceName) {
+    // An empty name selects the default face; a missing one is a caller's mistake.
+    if (ppFont) *ppFont = nullptr;
+    lumaveil::d3dx9::font::Complain("D3DXCreateFontA", "NULL face name");
+    return D3DERR_INVALIDCALL;
   }
+  // LF_FACESIZE: at most 31 characters and the NUL.
+  size_t n = strnlen(pFaceName, sizeof(desc.FaceName) - 1);
+  std::memcpy(desc.FaceName, pFaceName, n);
   return lumaveil::d3dx9::font::CreateFont(pDevice, desc, ppFont);
 }
 

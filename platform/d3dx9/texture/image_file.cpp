@@ -1,8 +1,8 @@
-// Image files other than DDS (PNG, JPEG, BMP, TGA) through stb_image, and the dispatch by
-// file contents. stb_image's implementation lives in this file only.
+// Image files other than DDS, and the dispatch by file contents: JPEG through libjpeg(-turbo),
+// PNG, BMP and TGA through stb_image, whose implementation lives in this file only. (The
+// JPEG decoder of the stb_image Debian ships reads outside its tables on corrupt files.)
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
 #define STBI_ONLY_BMP
 #define STBI_ONLY_TGA
 #define STBI_NO_STDIO
@@ -15,18 +15,7 @@
 #pragma GCC diagnostic ignored "-Wsign-compare"
 #pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
 #endif
-#if defined(__clang__)
-// stb_image 2.27's JPEG bit reader can shift by 32 on corrupt streams and some of its
-// arithmetic can overflow int: harmless on the targets we build for (later stb releases fix
-// both), so the undefined-behaviour sanitizer skips those two checks in stb_image's own
-// functions. Its memory accesses stay checked, and the Huffman-table checks it lacks are
-// made before it decodes (jpeg_huffman_tables_fit).
-#pragma clang attribute push(__attribute__((no_sanitize("shift", "signed-integer-overflow"))), apply_to = function)
-#endif
 #include <stb_image.h>
-#if defined(__clang__)
-#pragma clang attribute pop
-#endif
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop
 #endif
@@ -35,15 +24,22 @@
 
 #include <algorithm>
 #include <climits>
+#include <csetjmp>
+#include <cstdio>  // jpeglib.h needs FILE
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+
+#include <jpeglib.h>
 
 namespace lumaveil::d3dx9::texture {
 
 namespace {
 
-// The file kind as stb_image will take it (it tries JPEG first: 0xFF, any fill bytes, SOI).
+// The largest width or height of an image file, as stb_image is built above.
+constexpr uint64_t kMaxImageSide = STBI_MAX_DIMENSIONS;
+
+// The file kind by its first bytes (JPEG: 0xFF, any fill bytes, SOI).
 D3DXIMAGE_FILEFORMAT file_format_of(const uint8_t* data, size_t size) {
   if (data[0] == 0xFF) {
     size_t i = 1;
@@ -94,63 +90,6 @@ bool holds_declared_pixels(const uint8_t* data, size_t size, D3DXIMAGE_FILEFORMA
   }
 }
 
-// Walks a JPEG's marker segments as stb_image does and refuses what the bundled stb_image
-// (2.27) does not check but would read or write out of bounds with: a Huffman table (DHT)
-// of more than 256 codes, and a scan that decodes with a table never defined (its tables
-// start uninitialised).
-bool jpeg_huffman_tables_fit(const uint8_t* data, size_t size) {
-  bool progressive = false;
-  bool defined[2][4] = {};  // [DC, AC][table id]
-  size_t pos = 0;           // SOI, like its fill bytes, is a marker without a segment
-  while (pos + 1 < size) {
-    if (data[pos] != 0xFF) {  // entropy-coded data
-      ++pos;
-      continue;
-    }
-    const uint8_t marker = data[pos + 1];
-    if (marker == 0xFF) {  // fill byte
-      ++pos;
-      continue;
-    }
-    // Stuffed zero, restart markers and the markers without a segment.
-    if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
-      pos += 2;
-      continue;
-    }
-    if (marker == 0xD9 || pos + 4 > size) return true;  // EOI, or the end of the file
-    const size_t length = size_t{data[pos + 2]} << 8 | data[pos + 3];  // big-endian, includes itself
-    // Past the end of the file stb_image reads zeros: a byte of the segment, or 0.
-    auto at = [&](size_t offset) -> uint32_t { return pos + 4 + offset < size ? data[pos + 4 + offset] : 0; };
-    if (marker == 0xC2) progressive = true;
-    if (marker == 0xC4) {
-      // Tables follow one another while the segment lasts.
-      for (size_t table = 0; table + 2 < length && pos + 4 + table < size;) {
-        const uint32_t kind = at(table) >> 4, id = at(table) & 15;
-        uint32_t codes = 0;
-        for (size_t i = 1; i <= 16; ++i) codes += at(table + i);
-        if (codes > 256) return false;
-        if (kind <= 1 && id <= 3) defined[kind][id] = true;
-        table += 17 + codes;
-      }
-    }
-    if (marker == 0xDA) {
-      // Components (id, DC table << 4 | AC table), then spectral start, end, approximation.
-      const uint32_t components = at(0);
-      const uint32_t spectral_start = at(1 + 2 * components), approximation_high = at(3 + 2 * components) >> 4;
-      for (uint32_t c = 0; c < components && c < 4; ++c) {
-        const uint32_t dc = at(2 + 2 * c) >> 4, ac = at(2 + 2 * c) & 15;
-        // Baseline scans use both tables; progressive ones the DC table in a first DC scan,
-        // the AC table in an AC scan.
-        const bool uses_dc = !progressive || (spectral_start == 0 && approximation_high == 0);
-        const bool uses_ac = !progressive || spectral_start != 0;
-        if ((uses_dc && (dc > 3 || !defined[0][dc])) || (uses_ac && (ac > 3 || !defined[1][ac]))) return false;
-      }
-    }
-    pos += 2 + length;
-  }
-  return true;
-}
-
 // Checks that every PNG chunk fits in the file (the bundled stb_image allocates a data chunk's
 // declared length before reading it) and, where the file has empty IDAT chunks, makes
 // *cleaned a copy without them (they add no data, but stb_image copies from them into a
@@ -176,6 +115,138 @@ bool png_chunks_fit(const uint8_t* data, size_t size, std::vector<uint8_t>* clea
   }
 }
 
+// libjpeg reports errors through error_exit, which must not return: it jumps back to the
+// decoder's setjmp. Warnings (corrupt data libjpeg would paper over with grey) count as
+// errors too, so a damaged file fails instead of loading half-decoded.
+struct JpegErrors {
+  jpeg_error_mgr manager;
+  std::jmp_buf jump;
+};
+
+[[noreturn]] void jpeg_fail(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<JpegErrors*>(cinfo->err)->jump, 1); }
+
+void jpeg_message(j_common_ptr cinfo, int level) {
+  if (level < 0) jpeg_fail(cinfo);  // a warning: the data is corrupt
+}
+
+void jpeg_no_output(j_common_ptr) {}
+
+// A progressive file may hold any number of scans, each a pass over the whole picture:
+// past this many the file is refused rather than decoded for ever.
+constexpr int kMaxJpegScans = 256;
+
+void jpeg_progress(j_common_ptr cinfo) {
+  if (cinfo->is_decompressor && reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxJpegScans) {
+    jpeg_fail(cinfo);
+  }
+}
+
+// What the decode leaves behind: the picture's size and its pixels, `components` bytes each.
+struct JpegPicture {
+  uint32_t width = 0, height = 0;
+  int components = 0;
+  J_COLOR_SPACE space = JCS_UNKNOWN;
+};
+
+// The decode proper. Its frame holds nothing but plain data, so the jump back from libjpeg
+// skips no destructor; `pixels` lives in the caller's frame.
+bool jpeg_run(const uint8_t* data, size_t size, bool info_only, JpegPicture* picture, std::vector<uint8_t>* pixels) {
+  jpeg_decompress_struct cinfo{};
+  JpegErrors errors{};
+  cinfo.err = jpeg_std_error(&errors.manager);
+  errors.manager.error_exit = jpeg_fail;
+  errors.manager.emit_message = jpeg_message;
+  errors.manager.output_message = jpeg_no_output;
+  jpeg_progress_mgr progress{};
+  progress.progress_monitor = jpeg_progress;
+  if (setjmp(errors.jump)) {
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  jpeg_create_decompress(&cinfo);
+  cinfo.progress = &progress;
+  jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+  jpeg_read_header(&cinfo, TRUE);  // a file without a picture fails inside
+  const uint64_t width = cinfo.image_width, height = cinfo.image_height;
+  if (width == 0 || height == 0 || width > kMaxImageSide || height > kMaxImageSide ||
+      width * height > kMaxImagePixels || !holds_declared_pixels(data, size, D3DXIFF_JPG, width, height)) {
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  // Grey stays grey and CMYK stays CMYK (converted by the caller); the rest decodes to RGB.
+  if (cinfo.jpeg_color_space == JCS_GRAYSCALE) {
+    cinfo.out_color_space = JCS_GRAYSCALE;
+  } else if (cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK) {
+    cinfo.out_color_space = JCS_CMYK;
+  } else {
+    cinfo.out_color_space = JCS_RGB;
+  }
+  picture->width = cinfo.image_width;
+  picture->height = cinfo.image_height;
+  picture->space = cinfo.out_color_space;
+  if (!info_only) {
+    jpeg_start_decompress(&cinfo);
+    picture->components = cinfo.output_components;
+    const size_t stride = size_t{cinfo.output_width} * size_t(cinfo.output_components);
+    pixels->resize(stride * cinfo.output_height);
+    while (cinfo.output_scanline < cinfo.output_height) {
+      JSAMPROW row = pixels->data() + stride * cinfo.output_scanline;
+      jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+  }
+  jpeg_destroy_decompress(&cinfo);
+  return true;
+}
+
+// A JPEG file: grey as L8, colour as X8R8G8B8 (the file's format reported as R8G8B8).
+HRESULT DecodeJpeg(const uint8_t* data, size_t size, bool info_only, Image* out) {
+  JpegPicture picture;
+  std::vector<uint8_t> pixels;
+  if (!jpeg_run(data, size, info_only, &picture, &pixels)) return D3DXERR_INVALIDDATA;
+  const bool grey = picture.space == JCS_GRAYSCALE;
+  out->format = grey ? D3DFMT_L8 : D3DFMT_X8R8G8B8;
+  out->info = {};
+  out->info.Width = picture.width;
+  out->info.Height = picture.height;
+  out->info.Depth = 1;
+  out->info.MipLevels = 1;
+  out->info.Format = grey ? D3DFMT_L8 : D3DFMT_R8G8B8;
+  out->info.ResourceType = D3DRTYPE_TEXTURE;
+  out->info.ImageFileFormat = D3DXIFF_JPG;
+  if (info_only) return D3D_OK;
+
+  Level level;
+  level.width = picture.width;
+  level.height = picture.height;
+  if (!LevelLayout(out->format, level.width, level.height, &level.pitch, &level.rows)) return D3DXERR_INVALIDDATA;
+  level.bytes.resize(size_t{level.pitch} * level.rows);
+  std::vector<uint32_t> row(level.width);
+  const size_t stride = size_t{level.width} * size_t(picture.components);
+  for (uint32_t y = 0; y < level.height; ++y) {
+    const uint8_t* p = pixels.data() + stride * y;
+    for (uint32_t x = 0; x < level.width; ++x, p += picture.components) {
+      uint32_t r, g, b;
+      if (picture.components == 1) {
+        r = g = b = p[0];
+      } else if (picture.components == 4) {  // CMYK as Adobe stores it (inverted): channel * K
+        r = p[0] * uint32_t{p[3]} / 255;
+        g = p[1] * uint32_t{p[3]} / 255;
+        b = p[2] * uint32_t{p[3]} / 255;
+      } else {
+        r = p[0];
+        g = p[1];
+        b = p[2];
+      }
+      row[x] = 0xFF000000u | r << 16 | g << 8 | b;
+    }
+    PackRow(out->format, row.data(), level.width, level.bytes.data() + size_t{y} * level.pitch);
+  }
+  out->levels.clear();
+  out->levels.push_back(std::move(level));
+  return D3D_OK;
+}
+
 struct StbFree {
   void operator()(stbi_uc* p) const { stbi_image_free(p); }
 };
@@ -186,8 +257,6 @@ HRESULT DecodeStbImage(const uint8_t* data, size_t size, bool info_only, Image* 
   if (!data || size == 0 || size > INT_MAX) return D3DXERR_INVALIDDATA;
   const int length = static_cast<int>(size);
   const D3DXIMAGE_FILEFORMAT kind = file_format_of(data, size);
-  // Before stb_image reads anything: even reading a JPEG header processes Huffman tables.
-  if (kind == D3DXIFF_JPG && !jpeg_huffman_tables_fit(data, size)) return D3DXERR_INVALIDDATA;
   std::vector<uint8_t> cleaned;
   if (kind == D3DXIFF_PNG && !png_chunks_fit(data, size, &cleaned)) return D3DXERR_INVALIDDATA;
   int width = 0, height = 0, channels = 0;
@@ -239,6 +308,7 @@ HRESULT DecodeStbImage(const uint8_t* data, size_t size, bool info_only, Image* 
 HRESULT DecodeImageFile(const uint8_t* data, size_t size, bool info_only, Image* out) {
   if (!data || size == 0) return D3DXERR_INVALIDDATA;
   if (size >= 4 && std::memcmp(data, "DDS ", 4) == 0) return DecodeDds(data, size, info_only, out);
+  if (file_format_of(data, size) == D3DXIFF_JPG) return DecodeJpeg(data, size, info_only, out);
   return DecodeStbImage(data, size, info_only, out);
 }
 

@@ -75,10 +75,11 @@ ArgbImage Resize(const ArgbImage& image, uint32_t width, uint32_t height, DWORD 
 // well-formed file in a pixel format this loader does not read, or, unless info_only, a
 // cube map or volume texture (their info is reported; only plain textures are loaded).
 HRESULT DecodeDds(const uint8_t* data, size_t size, bool info_only, Image* out);
-// PNG, JPEG, BMP, TGA through stb_image; the single level is X8R8G8B8 / A8R8G8B8 / L8 / A8L8
+// PNG, BMP, TGA through stb_image; the single level is X8R8G8B8 / A8R8G8B8 / L8 / A8L8
 // by channel count (info.Format reports R8G8B8 for three-channel files).
 HRESULT DecodeStbImage(const uint8_t* data, size_t size, bool info_only, Image* out);
-// DDS by its magic, otherwise the stb formats.
+// DDS by its magic, JPEG (through libjpeg: L8 for grey files, X8R8G8B8 otherwise) by its SOI
+// marker, otherwise the stb formats.
 HRESULT DecodeImageFile(const uint8_t* data, size_t size, bool info_only, Image* out);
 
 }  // namespace lumaveil::d3dx9::texture

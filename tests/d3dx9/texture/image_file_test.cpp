@@ -1,4 +1,5 @@
-// PNG, BMP, TGA and JPEG files through stb_image, written in memory by stb_image_write.
+// PNG, BMP and TGA files through stb_image and JPEG files through libjpeg, written in memory
+// by stb_image_write.
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STBI_WRITE_NO_STDIO
 #pragma GCC diagnostic push
@@ -7,6 +8,11 @@
 #pragma GCC diagnostic pop
 
 #include "texture/pixels.h"
+
+#include <cstdio>  // jpeglib.h needs FILE
+#include <cstdlib>
+
+#include <jpeglib.h>
 
 #include <gtest/gtest.h>
 
@@ -103,6 +109,100 @@ TEST(ImageFile, JpegDecodesCloseToItsSource) {
   const uint32_t c = argb.texels[8 * 16 + 8];
   EXPECT_NEAR(int((c >> 16) & 0xFF), 200, 6);
   EXPECT_NEAR(int((c >> 8) & 0xFF), 0, 6);
+}
+
+// A one-component JPEG (stb_image_write writes colour only, so libjpeg writes this one).
+std::vector<uint8_t> grey_jpeg(const std::vector<uint8_t>& grey, int width, int height) {
+  jpeg_compress_struct cinfo{};
+  jpeg_error_mgr errors{};
+  cinfo.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&cinfo);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &buffer, &size);
+  cinfo.image_width = JDIMENSION(width);
+  cinfo.image_height = JDIMENSION(height);
+  cinfo.input_components = 1;
+  cinfo.in_color_space = JCS_GRAYSCALE;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, 95, TRUE);
+  jpeg_start_compress(&cinfo, TRUE);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    JSAMPROW row = const_cast<uint8_t*>(grey.data()) + size_t{cinfo.next_scanline} * size_t(width);
+    jpeg_write_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  std::vector<uint8_t> file(buffer, buffer + size);
+  std::free(buffer);
+  return file;
+}
+
+TEST(ImageFile, GreyJpegDecodesAsL8) {
+  std::vector<uint8_t> src(16 * 8, 0);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 16; ++x) src[size_t(y) * 16 + x] = uint8_t(x < 8 ? 40 : 220);
+  const std::vector<uint8_t> file = grey_jpeg(src, 16, 8);
+  Image image;
+  ASSERT_EQ(DecodeImageFile(file.data(), file.size(), true, &image), D3D_OK);
+  EXPECT_EQ(image.info.Width, 16u);
+  EXPECT_EQ(image.info.Height, 8u);
+  EXPECT_EQ(image.info.Format, D3DFMT_L8);
+  ASSERT_EQ(DecodeImageFile(file.data(), file.size(), false, &image), D3D_OK);
+  ASSERT_EQ(image.format, D3DFMT_L8);
+  ASSERT_EQ(image.levels.size(), 1u);
+  const Level& level = image.levels[0];
+  EXPECT_NEAR(int(level.bytes[4 * level.pitch + 2]), 40, 4);
+  EXPECT_NEAR(int(level.bytes[4 * level.pitch + 13]), 220, 4);
+}
+
+// Corrupt JPEGs fail cleanly: every truncation of a valid file (libjpeg's "premature end"
+// warnings count as errors), entropy data cut by a stray marker, and inputs that made the
+// stb_image JPEG decoder read outside its tables.
+TEST(ImageFile, CorruptJpegsAreInvalidData) {
+  std::vector<uint8_t> src(16 * 16 * 3);
+  for (size_t i = 0; i < src.size(); ++i) src[i] = uint8_t(i * 37);
+  std::vector<uint8_t> file;
+  ASSERT_TRUE(stbi_write_jpg_to_func(append, &file, 16, 16, 3, src.data(), 90));
+  Image image;
+  ASSERT_EQ(DecodeImageFile(file.data(), file.size(), false, &image), D3D_OK);
+  for (size_t size = 1; size < file.size(); ++size) {
+    const std::vector<uint8_t> prefix(file.begin(), file.begin() + ptrdiff_t(size));
+    EXPECT_EQ(DecodeImageFile(prefix.data(), prefix.size(), false, &image), D3DXERR_INVALIDDATA) << size;
+  }
+  std::vector<uint8_t> stray_marker = file;
+  stray_marker[stray_marker.size() - 12] = 0xFF;
+  stray_marker[stray_marker.size() - 11] = 0xD9;  // EOI in the middle of the scan
+  EXPECT_EQ(DecodeImageFile(stray_marker.data(), stray_marker.size(), false, &image), D3DXERR_INVALIDDATA);
+
+  const uint8_t table_overrun[] = {
+      0xff, 0xd8, 0xff, 0xe0, 0x00, 0x10, 0x4a, 0x46, 0x49, 0x46, 0x00, 0x01,
+      0x01, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0xff, 0xdb, 0x00, 0x43,
+      0x00, 0x10, 0x0b, 0x0c, 0x0e, 0x0c, 0x0a, 0x10, 0x0e, 0x0d, 0x0e, 0x12,
+      0x11, 0x10, 0x13, 0x18, 0x28, 0x1a, 0x1c, 0xa4, 0x08, 0x00, 0x20, 0x61,
+      0x00, 0x00, 0x18, 0x16, 0x00, 0x43, 0x01, 0x11, 0x12, 0x12, 0x18, 0x15,
+      0x18, 0x2f, 0x1a, 0x1a, 0x2f, 0x63, 0x42, 0x33, 0x42, 0x63, 0x63, 0x63,
+      0x63, 0x63, 0x63, 0x63, 0x63, 0x63, 0x63, 0x63, 0x63, 0x63, 0x63, 0x63,
+      0x63, 0x63, 0x63, 0x63, 0x63, 0x63, 0x63, 0x63, 0x63, 0x63, 0x63, 0x63,
+      0x63, 0x63, 0x63, 0x63, 0x63, 0x63, 0x63, 0x63, 0x63, 0x63, 0x63, 0x6a,
+      0x63, 0x63, 0x63, 0x63, 0x63, 0x63, 0x63, 0x63, 0x63, 0x63, 0x63, 0xff,
+      0xc0, 0x00, 0x11, 0x08, 0x01, 0x08, 0x00, 0x08, 0x03, 0x01, 0x22, 0x00,
+      0x02, 0x11, 0x01, 0x03, 0x11, 0x01, 0xff, 0xc4, 0x00, 0x15, 0x00, 0x01,
+      0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+      0x00, 0x00, 0x00, 0x00, 0x02, 0xff, 0xc4, 0x00, 0x1a, 0x10, 0x00, 0x03,
+      0x01, 0x00, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+      0x00, 0x00, 0x00, 0x02, 0xef, 0xfe, 0xfc, 0xf0, 0x3f, 0xff, 0xc4, 0x00,
+      0x14, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+      0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0xff, 0xc4, 0x00, 0x18, 0x01,
+      0x00, 0x03, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+      0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x02, 0x21, 0x30, 0xff, 0xda, 0x00,
+      0x0c, 0x03, 0x01, 0x00, 0x02, 0x11, 0x03, 0x11, 0x00, 0x00, 0x00, 0x00,
+      0x00, 0x00, 0x00, 0x00, 0x8a, 0x00, 0x00, 0x00, 0x50, 0x6d, 0x51, 0x00,
+      0x3f, 0x00, 0x9e, 0x7e, 0xe4, 0xab, 0x01, 0xcb, 0x9e, 0x40, 0x6d, 0xad,
+      0x80, 0x01, 0x47, 0x02, 0xaa, 0x96, 0x26, 0x7f, 0xff, 0xd9
+  };
+  EXPECT_EQ(DecodeImageFile(table_overrun, sizeof table_overrun, true, &image), D3DXERR_INVALIDDATA);
+  EXPECT_EQ(DecodeImageFile(table_overrun, sizeof table_overrun, false, &image), D3DXERR_INVALIDDATA);
 }
 
 TEST(ImageFile, BrokenFilesAreInvalidData) {

@@ -1,0 +1,3 @@
+#include "missing.fxh"
+#include "vertex_lighting.fx"
+float4 x;

@@ -1,0 +1,2 @@
+#define F(x) x x
+float v = F(F(F(F(F(F(F(F(F(F(F(F(F(F(F(F(F(F(F(F(F(F(F(F(1))))))))))))))))))))))));
