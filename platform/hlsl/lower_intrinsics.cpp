@@ -360,10 +360,10 @@ Value Lowerer::LowerIntrinsic(Expr* e, std::vector<Value>& a) {
     }
     case Intrinsic::Lit: {
       Value nl = a[0], nh = a[1], m = a[2];
-      Value spec = Select(Max(Less(nl, Scalar(0)), Less(nh, Scalar(0))), Scalar(0), ScalarOp(Opcode::Pow, nh, &m));
+      Value specular = Select(Max(Less(nl, Scalar(0)), Less(nh, Scalar(0))), Scalar(0), ScalarOp(Opcode::Pow, nh, &m));
       Value r;
       r.type = Type::Vector(Base::Float, 4);
-      r.s = {Slot::K(1), Max(nl, Scalar(0)).s[0], spec.s[0], Slot::K(1)};
+      r.s = {Slot::K(1), Max(nl, Scalar(0)).s[0], specular.s[0], Slot::K(1)};
       return r;
     }
     case Intrinsic::Log: return LogBase(fl(0), 0.693147181f);
