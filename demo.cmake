@@ -12,7 +12,5 @@ target_link_libraries(lumaveil_demo PUBLIC platform_headers)
 # Single precision as written: no contraction into fused multiply-adds.
 target_compile_options(lumaveil_demo PRIVATE -ffp-contract=off)
 
-if(TARGET win32 AND TARGET d3d9 AND TARGET d3dx9)
-  add_executable(lumaveil ${LUMAVEIL_WINMAIN_SOURCE})
-  target_link_libraries(lumaveil PRIVATE lumaveil_demo win32_entry d3dx9 d3d9 win32)
-endif()
+add_executable(lumaveil ${LUMAVEIL_WINMAIN_SOURCE})
+target_link_libraries(lumaveil PRIVATE lumaveil_demo win32_entry d3dx9 d3d9 win32)

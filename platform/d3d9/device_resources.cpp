@@ -35,6 +35,20 @@ bool ResolveRect(const RECT* r, const Surface* s, RECT* out) {
   return true;
 }
 
+// A stand-alone default-pool surface: a render target or a depth-stencil buffer.
+SurfaceDesc DefaultPoolSurface(D3DFORMAT format, UINT width, UINT height, DWORD usage, D3DMULTISAMPLE_TYPE ms,
+                               bool lockable) {
+  SurfaceDesc desc;
+  desc.format = format;
+  desc.width = width;
+  desc.height = height;
+  desc.usage = usage;
+  desc.pool = D3DPOOL_DEFAULT;
+  desc.multisample = ms;
+  desc.lockable = lockable;
+  return desc;
+}
+
 }  // namespace
 
 HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
@@ -109,15 +123,8 @@ HRESULT Device::CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3
       !IsRenderTargetFormat(format) || FAILED(CheckMultisample(format, ms, &levels)) || quality >= levels ||
       (lockable && ms != D3DMULTISAMPLE_NONE))
     return Fail(D3DERR_INVALIDCALL, "CreateRenderTarget", "bad size, format or multisampling");
-  SurfaceDesc desc;
-  desc.format = format;
-  desc.width = width;
-  desc.height = height;
-  desc.usage = D3DUSAGE_RENDERTARGET;
-  desc.pool = D3DPOOL_DEFAULT;
-  desc.multisample = ms;
-  desc.lockable = lockable != FALSE;
-  *out = new Surface(this, desc, nullptr, false);
+  *out = new Surface(this, DefaultPoolSurface(format, width, height, D3DUSAGE_RENDERTARGET, ms, lockable != FALSE),
+                     nullptr, false);
   return D3D_OK;
 }
 
@@ -129,15 +136,8 @@ HRESULT Device::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT for
   if (shared || width == 0 || height == 0 || width > kMaxTextureSize || height > kMaxTextureSize ||
       !IsDepthFormat(format) || FAILED(CheckMultisample(format, ms, &levels)) || quality >= levels)
     return Fail(D3DERR_INVALIDCALL, "CreateDepthStencilSurface", "bad size, format or multisampling");
-  SurfaceDesc desc;
-  desc.format = format;
-  desc.width = width;
-  desc.height = height;
-  desc.usage = D3DUSAGE_DEPTHSTENCIL;
-  desc.pool = D3DPOOL_DEFAULT;
-  desc.multisample = ms;
-  desc.lockable = false;
-  *out = new Surface(this, desc, nullptr, false);
+  *out = new Surface(this, DefaultPoolSurface(format, width, height, D3DUSAGE_DEPTHSTENCIL, ms, false), nullptr,
+                     false);
   return D3D_OK;
 }
 

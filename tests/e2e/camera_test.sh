@@ -69,21 +69,13 @@ case "$1" in
   fullscreen)
     xdotool key alt+Return
     sleep 1
-    info="$(xwininfo -id "$WID")"
-    grep -q 'Absolute upper-left X: *0$' <<<"$info" || fail "full screen x: $info"
-    grep -q 'Absolute upper-left Y: *0$' <<<"$info" || fail "full screen y"
-    grep -q 'Width: 1366$' <<<"$info" || fail "full screen width"
-    grep -q 'Height: 768$' <<<"$info" || fail "full screen height"
+    expect_client 0 0 1366 768
     # Drawn at the new size: the far corner is background, the cube sits at the centre.
     wait_pixel 1360 760 100,149,237
     [ "$(pixel 683 384)" != "100,149,237" ] || fail "no cube at the centre of the screen"
     xdotool key alt+Return
     sleep 1
-    info="$(xwininfo -id "$WID")"
-    grep -q 'Absolute upper-left X: *341$' <<<"$info" || fail "windowed x: $info"
-    grep -q 'Absolute upper-left Y: *192$' <<<"$info" || fail "windowed y"
-    grep -q 'Width: 683$' <<<"$info" || fail "windowed width"
-    grep -q 'Height: 384$' <<<"$info" || fail "windowed height"
+    expect_client 341 192 683 384
     wait_pixel 1019 571 100,149,237
     [ "$(pixel 1100 650)" = "0,0,0" ] || fail "the full-screen frame is still showing outside the window"
     ;;

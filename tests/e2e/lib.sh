@@ -139,3 +139,14 @@ wait_frame_change() {
     sleep 0.2
   done
 }
+
+# expect_client X Y W H: the demo window's client area is W x H at (X, Y) on the screen.
+expect_client() {
+  local info
+  info="$(xwininfo -id "$WID")"
+  grep -q "Absolute upper-left X: *$1\$" <<<"$info" &&
+    grep -q "Absolute upper-left Y: *$2\$" <<<"$info" &&
+    grep -q "Width: $3\$" <<<"$info" &&
+    grep -q "Height: $4\$" <<<"$info" ||
+    fail "client area is not ${3}x${4} at ($1,$2): $info"
+}

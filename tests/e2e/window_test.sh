@@ -10,10 +10,7 @@ case "$1" in
     info="$(xwininfo -id "$WID")"
     echo "$info"
     grep -q 'xwininfo: Window id: .* "Lumaveil Demo"' <<<"$info" || fail "title"
-    grep -q 'Absolute upper-left X: *341$' <<<"$info" || fail "client x"
-    grep -q 'Absolute upper-left Y: *192$' <<<"$info" || fail "client y"
-    grep -q 'Width: 683$' <<<"$info" || fail "client width"
-    grep -q 'Height: 384$' <<<"$info" || fail "client height"
+    expect_client 341 192 683 384
     xprop -id "$WID" WM_CLASS | grep -q '"D3D9WindowClass"' || fail "class"
     xdotool windowactivate --sync "$WID" key Escape
     wait_exit 0

@@ -1,4 +1,4 @@
-// The real software device on a real (headless) window, and the table runner the
+// The real software device on a headless window, and the table runner the
 // invalid-argument tests share: each row names one call made with one bad argument or in
 // one wrong state, and the code it must return.
 #pragma once
@@ -8,6 +8,8 @@
 
 #include <functional>
 #include <vector>
+
+#include "tests/support/headless_device.h"
 
 namespace reliability {
 
@@ -27,54 +29,31 @@ inline void ExpectRows(const std::vector<Row>& rows) {
   }
 }
 
-inline LRESULT CALLBACK HeadlessWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  return DefWindowProcA(hwnd, msg, wp, lp);
-}
-
 constexpr UINT kWidth = 64, kHeight = 48;
 
+// The fixture: the shared headless device, with the pieces the tables use by name.
 class HeadlessDevice : public ::testing::Test {
  protected:
   void SetUp() override {
-    WNDCLASSEXA wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = HeadlessWindowProc;
-    wc.lpszClassName = "ReliabilityTest";
-    RegisterClassExA(&wc);  // fails harmlessly when a previous test registered it
-    hwnd_ = CreateWindowExA(0, "ReliabilityTest", "reliability", WS_OVERLAPPEDWINDOW, 0, 0, kWidth + 40,
-                            kHeight + 40, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_TRUE(hwnd_);
-    d3d_ = Direct3DCreate9(D3D_SDK_VERSION);
-    ASSERT_TRUE(d3d_);
-    params_ = Params();
-    ASSERT_EQ(d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, hwnd_, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
-                                 &params_, &device_),
-              D3D_OK);
+    ASSERT_TRUE(headless_.Create(kWidth, kHeight));
+    hwnd_ = headless_.window;
+    d3d_ = headless_.direct3d;
+    device_ = headless_.device;
+    params_ = headless_.params;
   }
 
   void TearDown() override {
     if (device_) {
       EXPECT_EQ(device_->Release(), 0u) << "a row leaked a device reference";
+      headless_.device = nullptr;
     }
-    if (d3d_) d3d_->Release();
-    if (hwnd_) DestroyWindow(hwnd_);
+    headless_.Release();
   }
 
-  D3DPRESENT_PARAMETERS Params() const {
-    D3DPRESENT_PARAMETERS p{};
-    p.BackBufferWidth = kWidth;
-    p.BackBufferHeight = kHeight;
-    p.BackBufferFormat = D3DFMT_X8R8G8B8;
-    p.BackBufferCount = 1;
-    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    p.hDeviceWindow = hwnd_;
-    p.Windowed = TRUE;
-    p.EnableAutoDepthStencil = TRUE;
-    p.AutoDepthStencilFormat = D3DFMT_D24S8;
-    p.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-    return p;
-  }
+  // The presentation parameters the device was created with.
+  D3DPRESENT_PARAMETERS Params() const { return headless_.params; }
 
+  ::HeadlessDevice headless_;
   HWND hwnd_ = nullptr;
   IDirect3D9* d3d_ = nullptr;
   IDirect3DDevice9* device_ = nullptr;

@@ -109,6 +109,24 @@ namespace {
 // Reads an operand for all lanes into dst (swizzle and modifier applied).
 void Fetch(Executor::State& s, const Operand& o, LaneVec& dst, int32_t al);
 
+// The lanes where a flow-control condition holds: the comparison of if_comp / break_comp
+// (src 0 against src 1), or the predicate register component of if_pred / break_pred.
+uint32_t ConditionLanes(Executor::State& s, const Instruction& in, bool compares, int32_t al) {
+  uint32_t cond = 0;
+  if (compares) {
+    Fetch(s, in.src[0], s.src_tmp[0], al);
+    Fetch(s, in.src[1], s.src_tmp[1], al);
+    for (int l = 0; l < kLanes; ++l)
+      if (CompareTrue(in.compare, s.src_tmp[0].v[0][l], s.src_tmp[1].v[0][l])) cond |= 1u << l;
+  } else {
+    const int comp = in.src[0].swizzle[0];
+    const bool neg = in.src[0].mod == SrcMod::Negate;
+    for (int l = 0; l < kLanes; ++l)
+      if (s.p0[comp][l] != neg) cond |= 1u << l;
+  }
+  return cond;
+}
+
 }  // namespace
 
 // The body lives in one function so the state's arrays stay in registers/cache-friendly.
@@ -227,19 +245,7 @@ uint32_t Executor::Run(const LaneVec* inputs, LaneVec* outputs, uint32_t lane_ma
         break;
       }
       case Opcode::Ifc: case Opcode::IfPred: {
-        uint32_t cond = 0;
-        if (in.op == Opcode::Ifc) {
-          Fetch(s, in.src[0], s.src_tmp[0], al);
-          Fetch(s, in.src[1], s.src_tmp[1], al);
-          for (int l = 0; l < kLanes; ++l)
-            if (CompareTrue(in.compare, s.src_tmp[0].v[0][l], s.src_tmp[1].v[0][l])) cond |= 1u << l;
-        } else {
-          int comp = in.src[0].swizzle[0];
-          bool neg = in.src[0].mod == SrcMod::Negate;
-          for (int l = 0; l < kLanes; ++l)
-            if (s.p0[comp][l] != neg) cond |= 1u << l;
-        }
-        cond &= exec;
+        const uint32_t cond = ConditionLanes(s, in, in.op == Opcode::Ifc, al) & exec;
         s.ifs[if_depth++] = {exec, cond};
         exec = cond;
         if (exec == 0) {
@@ -294,18 +300,7 @@ uint32_t Executor::Run(const LaneVec* inputs, LaneVec* outputs, uint32_t lane_ma
         break;
       }
       case Opcode::BreakC: case Opcode::BreakP: {
-        uint32_t cond = 0;
-        if (in.op == Opcode::BreakC) {
-          Fetch(s, in.src[0], s.src_tmp[0], al);
-          Fetch(s, in.src[1], s.src_tmp[1], al);
-          for (int l = 0; l < kLanes; ++l)
-            if (CompareTrue(in.compare, s.src_tmp[0].v[0][l], s.src_tmp[1].v[0][l])) cond |= 1u << l;
-        } else {
-          int comp = in.src[0].swizzle[0];
-          bool neg = in.src[0].mod == SrcMod::Negate;
-          for (int l = 0; l < kLanes; ++l)
-            if (s.p0[comp][l] != neg) cond |= 1u << l;
-        }
+        const uint32_t cond = ConditionLanes(s, in, in.op == Opcode::BreakC, al);
         LoopFrame& f = s.loops[loop_depth - 1];
         f.broken |= exec & cond;
         exec &= ~cond;
