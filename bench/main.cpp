@@ -84,8 +84,9 @@ void Report(bool ok, const std::string& line) {
   std::fprintf(stderr, "%s %s\n", ok ? "check ok:" : "CHECK FAILED:", line.c_str());
 }
 
-// Our first frames, kept as the reference llvmpipe's frames are compared with.
-std::map<std::string, Image> g_our_frames;
+// Each renderer's first frame of a configuration and thread count; llvmpipe's is compared with
+// ours as soon as both exist, whichever ran first.
+std::map<std::string, Image> g_first_frames[2];  // [renderer]: label without the renderer -> frame
 TextureImage g_texture;
 bool g_texture_ready = false;
 std::string g_texture_error = "no configuration of ours was set up";
@@ -131,15 +132,26 @@ std::string GoldenPath(const FrameConfig& c) {
          std::to_string(c.samples) + "x.png";
 }
 
-std::string Label(const char* renderer, const FrameConfig& c) {
-  return std::string(renderer) + " " + ConfigName(c) + (c.all_threads ? " all threads" : " 1 thread");
-}
+// "1366x768/4x 1 thread": a configuration with its thread count.
+std::string FrameKey(const FrameConfig& c) { return ConfigName(c) + (c.all_threads ? " all threads" : " 1 thread"); }
+
+std::string Label(const char* renderer, const FrameConfig& c) { return std::string(renderer) + " " + FrameKey(c); }
 
 void SaveFrame(const char* renderer, const FrameConfig& c, const Image& image) {
   if (g_options.save_dir.empty() || c.all_threads) return;
   const std::string path = g_options.save_dir + "/" + renderer + "_" + std::to_string(c.width) + "x" +
                            std::to_string(c.height) + "_" + std::to_string(c.samples) + "x.png";
   if (!WritePng(path, image)) Report(false, "cannot write " + path);
+}
+
+// Keeps a renderer's first frame and compares llvmpipe's with ours once both are there.
+void KeepFirstFrame(Renderer renderer, const FrameConfig& c, Image image) {
+  const std::string key = FrameKey(c);
+  g_first_frames[renderer][key] = std::move(image);
+  auto ours = g_first_frames[kOurs].find(key), reference = g_first_frames[kLlvmpipe].find(key);
+  if (ours == g_first_frames[kOurs].end() || reference == g_first_frames[kLlvmpipe].end()) return;
+  FrameDifference d = Compare(reference->second, ours->second, kReferenceTolerance.limit, kReferenceTolerance.block);
+  Report(Within(d, kReferenceTolerance), Label("llvmpipe", c) + " vs ours: " + Describe(d, kReferenceTolerance));
 }
 
 // Checks (or, with --write-golden, records) our first frame of a configuration.
@@ -163,7 +175,7 @@ void CheckOurFrame(D3d9Frame& frame, const FrameConfig& c) {
     }
   }
   SaveFrame("ours", c, image);
-  g_our_frames[ConfigName(c)] = std::move(image);
+  KeepFirstFrame(kOurs, c, std::move(image));
 }
 
 void OursBenchmark(benchmark::State& state, FrameConfig c) {
@@ -219,11 +231,7 @@ void LlvmpipeBenchmark(benchmark::State& state, FrameConfig c) {
       Image image;
       frame->CopyFrame(&image);
       SaveFrame("llvmpipe", c, image);
-      auto ours = g_our_frames.find(ConfigName(c));
-      if (ours != g_our_frames.end()) {
-        FrameDifference d = Compare(image, ours->second, kReferenceTolerance.limit, kReferenceTolerance.block);
-        Report(Within(d, kReferenceTolerance), key + " vs ours: " + Describe(d, kReferenceTolerance));
-      }
+      KeepFirstFrame(kLlvmpipe, c, std::move(image));
       for (int i = 0; i < 3; ++i) frame->Draw();  // compile the shaders, start the threads
     }
   }
@@ -245,25 +253,34 @@ void Register(const char* name, void (*fn)(benchmark::State&, FrameConfig), cons
     b->MinTime(g_options.min_time);
 }
 
+// Measurements whose ratio is a target run next to each other, because a shared machine's speed
+// drifts from one minute to the next: per size, ours 1x, llvmpipe 1x, llvmpipe 4x, ours 4x,
+// ours 8x (llvmpipe 8x last where it exists), so every llvmpipe frame is next to ours of the
+// same size and sample count and our 8-sample frame follows our 4-sample one.
 void RegisterAll() {
-  for (bool all : {false, true})
-    for (const Size& s : kSizes)
-      for (int samples : kSampleCounts) Register("ours", OursBenchmark, {s.width, s.height, samples, all});
-  for (const Size& s : kSizes)
-    for (int samples : kSampleCounts) Register("floor", FloorBenchmark, {s.width, s.height, samples, false});
 #if defined(LUMAVEIL_BENCH_LLVMPIPE)
   const int max_samples = GlMaxSamples();
   g_llvmpipe_max_samples = max_samples;
   if (max_samples == 0) Report(false, "llvmpipe: no context could be created");
-  for (bool all : {false, true})
-    for (const Size& s : kSizes)
-      for (int samples : kSampleCounts)
-        if (samples <= std::max(max_samples, 1)) Register("llvmpipe", LlvmpipeBenchmark, {s.width, s.height, samples, all});
   if (max_samples > 0 && max_samples < 8)
     std::printf("llvmpipe renders at most %d samples: no llvmpipe figure for 8 samples\n", max_samples);
+  auto llvmpipe = [max_samples](const FrameConfig& c) {
+    if (c.samples <= std::max(max_samples, 1)) Register("llvmpipe", LlvmpipeBenchmark, c);
+  };
 #else
   Report(false, "llvmpipe: this build has no EGL/OpenGL (install libegl-dev libgl-dev libgl1-mesa-dri)");
+  auto llvmpipe = [](const FrameConfig&) {};
 #endif
+  for (bool all : {false, true})
+    for (const Size& s : kSizes)
+      for (int samples : kSampleCounts) {
+        const FrameConfig c{s.width, s.height, samples, all};
+        if (samples == 4) llvmpipe(c);
+        Register("ours", OursBenchmark, c);
+        if (samples != 4) llvmpipe(c);
+      }
+  for (const Size& s : kSizes)
+    for (int samples : kSampleCounts) Register("floor", FloorBenchmark, {s.width, s.height, samples, false});
 }
 
 std::string Ms(double v) {
