@@ -145,24 +145,20 @@ bool UsesTexture(const Stage& s) { return ColorUsesTexture(s) || AlphaUsesTextur
 void SampleStage(const Stage& stage, const PixelBatch& b, Lanes* tex) {
   const float* u = b.attr[kAttrTex0 + stage.coord][0];
   const float* v = b.attr[kAttrTex0 + stage.coord][1];
-  float dudx[L], dvdx[L], dudy[L], dvdy[L];
-  for (int q = 0; q < b.quads; ++q) {
-    int l = 4 * q;
-    float ux = u[l + 1] - u[l], vx = v[l + 1] - v[l], uy = u[l + 2] - u[l], vy = v[l + 2] - v[l];
-    for (int k = 0; k < 4; ++k) {
-      dudx[l + k] = ux;
-      dvdx[l + k] = vx;
-      dudy[l + k] = uy;
-      dvdy[l + k] = vy;
-    }
-  }
   float* out[4] = {tex->c[0], tex->c[1], tex->c[2], tex->c[3]};
-  int lanes = 4 * b.quads;
   if (!stage.texture) {
-    for (int c = 0; c < 4; ++c) std::fill(out[c], out[c] + lanes, 1.0f);
+    for (int c = 0; c < 4; ++c) std::fill(out[c], out[c] + 4 * b.quads, 1.0f);
     return;
   }
-  SampleTexture(*stage.texture, stage.sampler, lanes, u, v, dudx, dvdx, dudy, dvdy, nullptr, nullptr, out);
+  float dudx[kBatchQuads], dvdx[kBatchQuads], dudy[kBatchQuads], dvdy[kBatchQuads];
+  for (int q = 0; q < b.quads; ++q) {
+    int l = 4 * q;
+    dudx[q] = u[l + 1] - u[l];
+    dvdx[q] = v[l + 1] - v[l];
+    dudy[q] = u[l + 2] - u[l];
+    dvdy[q] = v[l + 2] - v[l];
+  }
+  SampleQuads(*stage.texture, stage.sampler, b.quads, u, v, dudx, dvdx, dudy, dvdy, out);
 }
 
 void ShadeStages(const RasterState& st, PixelBatch& b) {

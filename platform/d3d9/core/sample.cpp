@@ -1,12 +1,12 @@
-// Texture filtering. Level of detail from the pixel footprint: with derivatives in texels
-// (dU/dx, dV/dx) and (dU/dy, dV/dy), px and py are their lengths; isotropic filtering takes
-// lod = log2(max(px, py)); anisotropic filtering takes N = min(ceil(max/min), MaxAnisotropy)
-// probes along the longer axis and lod = log2(max / N). lod <= 0 magnifies (MAGFILTER),
-// lod > 0 minifies (MINFILTER, MIPFILTER picks or blends levels).
+// Texture filtering. The level of detail comes from the pixel's footprint (footprint.h)
+// plus the biases; lod <= 0 magnifies (MAGFILTER), lod > 0 minifies (MINFILTER, MIPFILTER
+// picks or blends levels).
 #include "sample.h"
 
 #include <algorithm>
 #include <cmath>
+
+#include "footprint.h"
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -132,14 +132,16 @@ uint32_t FilterLevel(const TexLevel& level, const SamplerParams& s, uint32_t bor
 struct LevelChoice {
   uint32_t level0 = 0, frac = 0;
   bool linear = false;
+  bool magnify = false;
 };
 
-inline LevelChoice ChooseLevels(const TextureView& view, const SamplerParams& s, bool magnify, float lod) {
+inline LevelChoice ChooseLevels(const TextureView& view, const SamplerParams& s, float lod) {
   LevelChoice c;
+  c.magnify = lod <= 0.0f;
   uint32_t base = std::min<uint32_t>(s.max_level, view.level_count - 1);
   c.level0 = base;
-  if (magnify || s.mip == Filter::None || view.level_count == 1) {
-    c.linear = (magnify ? s.mag : s.min) != Filter::Point;
+  if (c.magnify || s.mip == Filter::None || view.level_count == 1) {
+    c.linear = (c.magnify ? s.mag : s.min) != Filter::Point;
     return c;
   }
   c.linear = s.min != Filter::Point;
@@ -311,49 +313,26 @@ inline bool SumProbes4(const TextureView& view, const SamplerParams& s, uint32_t
 }
 #endif
 
-// The footprint of a pixel: level of detail before bias, probe count and probe axis.
-struct Footprint {
-  float lod = 0.0f;
-  int probes = 1;
-  float axis_u = 0.0f, axis_v = 0.0f;
-};
-
 // What a call shares between its pixels.
 struct Sampler {
   const TextureView& view;
   const SamplerParams& s;
   uint32_t border;
-  float width, height;  // of the most detailed level allowed
-  bool aniso;
+  FootprintRule rule;
 
   Sampler(const TextureView& v, const SamplerParams& p) : view(v), s(p), border(PackBorder(p.border)) {
     uint32_t base = std::min<uint32_t>(p.max_level, v.level_count - 1);
-    width = float(v.level[base].width);
-    height = float(v.level[base].height);
-    aniso = p.min == Filter::Anisotropic && p.max_anisotropy > 1;
-  }
-
-  Footprint FootprintOf(float dudx, float dvdx, float dudy, float dvdy) const {
-    Footprint f;
-    float dux = dudx * width, dvx = dvdx * height, duy = dudy * width, dvy = dvdy * height;
-    float px = std::sqrt(dux * dux + dvx * dvx), py = std::sqrt(duy * duy + dvy * dvy);
-    float pmax = std::max(px, py), pmin = std::min(px, py);
-    if (aniso && pmax > 1.0f && pmin > 0.0f) {
-      float ratio = std::ceil(pmax / pmin - 1e-4f);
-      f.probes = int(std::clamp(ratio, 1.0f, float(s.max_anisotropy)));
-      pmax /= float(f.probes);
-      f.axis_u = px >= py ? dudx : dudy;
-      f.axis_v = px >= py ? dvdx : dvdy;
-    }
-    f.lod = pmax > 0.0f ? std::log2(pmax) : -100.0f;
-    return f;
+    rule.width = float(v.level[base].width);
+    rule.height = float(v.level[base].height);
+    rule.max_probes = p.min == Filter::Anisotropic ? std::max(p.max_anisotropy, 1u) : 1;
+    rule.lod_bias = p.lod_bias;
   }
 
   // Pixel i at (u[i], v[i]) into out[c][i], one texel or probe at a time.
-  void Lane(const Footprint& f, bool magnify, const LevelChoice& c, const float* u, const float* v, float* const out[4],
+  void Lane(const Footprint& f, const LevelChoice& c, const float* u, const float* v, float* const out[4],
             int i) const {
     float texel[4];
-    if (f.probes == 1 || magnify) {
+    if (f.probes == 1 || c.magnify) {
       Unpack(Probe(view, s, border, c, u[i], v[i]), texel);
     } else {
       // Probes spread along the major axis, averaged (sums of 8-bit channels).
@@ -369,28 +348,28 @@ struct Sampler {
   }
 
   // Pixels first..first + 3, which share the footprint, as Lane does each.
-  void Quad(const Footprint& f, bool magnify, const LevelChoice& c, const float* u, const float* v,
-            float* const out[4], int first) const {
+  void Quad(const Footprint& f, const LevelChoice& c, const float* u, const float* v, float* const out[4],
+            int first) const {
 #if defined(__SSE2__)
     if (c.linear) {
-      int probes = magnify ? 1 : f.probes;
+      int probes = c.magnify ? 1 : f.probes;
       __m128i lo, hi;
       if (SumProbes4(view, s, border, c, probes, u + first, v + first, f.axis_u, f.axis_v, &lo, &hi)) {
-        alignas(16) uint16_t sums[16];  // b, g, r, a of lanes 0..3
-        _mm_store_si128(reinterpret_cast<__m128i*>(sums), lo);
-        _mm_store_si128(reinterpret_cast<__m128i*>(sums + 8), hi);
-        float k = 1.0f / (255.0f * float(probes));
-        for (int l = 0; l < 4; ++l) {
-          out[0][first + l] = float(sums[4 * l + 2]) * k;
-          out[1][first + l] = float(sums[4 * l + 1]) * k;
-          out[2][first + l] = float(sums[4 * l]) * k;
-          out[3][first + l] = float(sums[4 * l + 3]) * k;
-        }
+        // Lane l's b, g, r, a as floats, transposed into one register per channel.
+        const __m128i zero = _mm_setzero_si128();
+        __m128 b = _mm_cvtepi32_ps(_mm_unpacklo_epi16(lo, zero)), g = _mm_cvtepi32_ps(_mm_unpackhi_epi16(lo, zero));
+        __m128 r = _mm_cvtepi32_ps(_mm_unpacklo_epi16(hi, zero)), a = _mm_cvtepi32_ps(_mm_unpackhi_epi16(hi, zero));
+        _MM_TRANSPOSE4_PS(b, g, r, a);
+        const __m128 k = _mm_set1_ps(1.0f / (255.0f * float(probes)));
+        _mm_storeu_ps(out[0] + first, _mm_mul_ps(r, k));
+        _mm_storeu_ps(out[1] + first, _mm_mul_ps(g, k));
+        _mm_storeu_ps(out[2] + first, _mm_mul_ps(b, k));
+        _mm_storeu_ps(out[3] + first, _mm_mul_ps(a, k));
         return;
       }
     }
 #endif
-    for (int l = 0; l < 4; ++l) Lane(f, magnify, c, u, v, out, first + l);
+    for (int l = 0; l < 4; ++l) Lane(f, c, u, v, out, first + l);
   }
 };
 
@@ -406,7 +385,6 @@ void SampleTexture(const TextureView& view, const SamplerParams& s, int count, c
   const Sampler sampler(view, s);
   Footprint f;
   LevelChoice levels;
-  bool magnify = false;
   auto same_as_previous = [&](int j) {
     return !lod_override && dudx && dudx[j] == dudx[j - 1] && dvdx[j] == dvdx[j - 1] && dudy[j] == dudy[j - 1] &&
            dvdy[j] == dvdy[j - 1];
@@ -419,21 +397,42 @@ void SampleTexture(const TextureView& view, const SamplerParams& s, int count, c
       if (lod_override)
         f.lod = lod_override[i];
       else if (dudx)
-        f = sampler.FootprintOf(dudx[i], dvdx[i], dudy[i], dvdy[i]);
+        f = FootprintOf(sampler.rule, dudx[i], dvdx[i], dudy[i], dvdy[i]);
     }
     if (!same_footprint || lod_bias_extra) {
-      float lod_i = f.lod + s.lod_bias + (lod_bias_extra ? lod_bias_extra[i] : 0.0f);
-      magnify = lod_i <= 0.0f;
-      levels = ChooseLevels(view, s, magnify, lod_i);
+      levels = ChooseLevels(view, s, f.lod + s.lod_bias + (lod_bias_extra ? lod_bias_extra[i] : 0.0f));
     }
     if (!lod_bias_extra && i + 4 <= count && same_as_previous(i + 1) && same_as_previous(i + 2) &&
         same_as_previous(i + 3)) {
-      sampler.Quad(f, magnify, levels, u, v, out, i);
+      sampler.Quad(f, levels, u, v, out, i);
       i += 4;
     } else {
-      sampler.Lane(f, magnify, levels, u, v, out, i);
+      sampler.Lane(f, levels, u, v, out, i);
       ++i;
     }
+  }
+}
+
+void SampleQuads(const TextureView& view, const SamplerParams& s, int quads, const float* u, const float* v,
+                 const float* dudx, const float* dvdx, const float* dudy, const float* dvdy, float* const out[4]) {
+  if (view.level_count == 0) {
+    for (int i = 0; i < 4 * quads; ++i) out[0][i] = out[1][i] = out[2][i] = out[3][i] = 1.0f;
+    return;
+  }
+  const Sampler sampler(view, s);
+  for (int q0 = 0; q0 < quads; q0 += 4) {
+    int n = std::min(4, quads - q0);
+    float d[4][4] = {};  // dudx, dvdx, dudy, dvdy of up to four quads; missing ones empty
+    for (int q = 0; q < n; ++q) {
+      d[0][q] = dudx[q0 + q];
+      d[1][q] = dvdx[q0 + q];
+      d[2][q] = dudy[q0 + q];
+      d[3][q] = dvdy[q0 + q];
+    }
+    Footprint f[4];
+    FootprintsOf4(sampler.rule, d[0], d[1], d[2], d[3], f);
+    for (int q = 0; q < n; ++q)
+      sampler.Quad(f[q], ChooseLevels(view, s, f[q].lod + s.lod_bias), u, v, out, 4 * (q0 + q));
   }
 }
 
