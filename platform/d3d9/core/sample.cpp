@@ -320,7 +320,8 @@ struct Sampler {
   uint32_t border;
   FootprintRule rule;
 
-  Sampler(const TextureView& v, const SamplerParams& p) : view(v), s(p), border(PackBorder(p.border)) {
+  Sampler(const TextureView& v, const SamplerParams& p)
+      : view(v), s(p), border(p.address_u == Address::Border || p.address_v == Address::Border ? PackBorder(p.border) : 0) {
     uint32_t base = std::min<uint32_t>(p.max_level, v.level_count - 1);
     rule.width = float(v.level[base].width);
     rule.height = float(v.level[base].height);
@@ -422,15 +423,19 @@ void SampleQuads(const TextureView& view, const SamplerParams& s, int quads, con
   const Sampler sampler(view, s);
   for (int q0 = 0; q0 < quads; q0 += 4) {
     int n = std::min(4, quads - q0);
-    float d[4][4] = {};  // dudx, dvdx, dudy, dvdy of up to four quads; missing ones empty
-    for (int q = 0; q < n; ++q) {
-      d[0][q] = dudx[q0 + q];
-      d[1][q] = dvdx[q0 + q];
-      d[2][q] = dudy[q0 + q];
-      d[3][q] = dvdy[q0 + q];
-    }
     Footprint f[4];
-    FootprintsOf4(sampler.rule, d[0], d[1], d[2], d[3], f);
+    if (n == 4) {
+      FootprintsOf4(sampler.rule, dudx + q0, dvdx + q0, dudy + q0, dvdy + q0, f);
+    } else {
+      float d[4][4] = {};  // dudx, dvdx, dudy, dvdy of the last quads; missing ones empty
+      for (int q = 0; q < n; ++q) {
+        d[0][q] = dudx[q0 + q];
+        d[1][q] = dvdx[q0 + q];
+        d[2][q] = dudy[q0 + q];
+        d[3][q] = dvdy[q0 + q];
+      }
+      FootprintsOf4(sampler.rule, d[0], d[1], d[2], d[3], f);
+    }
     for (int q = 0; q < n; ++q)
       sampler.Quad(f[q], ChooseLevels(view, s, f[q].lod + s.lod_bias), u, v, out, 4 * (q0 + q));
   }
