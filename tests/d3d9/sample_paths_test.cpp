@@ -3,9 +3,9 @@
 //   each lane sampled alone (count 1) takes the scalar path;
 // - an anisotropic pixel's probes are summed four at a time; each probe sampled alone with
 //   the same explicit level of detail gives the scalar texel to average.
-// - SampleQuads (footprints four quads at a time, with an approximate log2) gives each
-//   lane what SampleTexture gives it alone, also for footprints placed next to every point
-//   where the choice of levels changes.
+// - SampleQuads (derivatives and footprints four quads at a time, with an approximate
+//   log2) gives each lane what SampleTexture gives it alone with its quad's derivatives,
+//   also for footprints placed next to every point where the choice of levels changes.
 // Results must be identical, for every filter, mip filter and address mode, including
 // coordinates the four-lane path declines (huge, infinite, NaN).
 #include <gtest/gtest.h>
@@ -324,23 +324,30 @@ TEST(SamplePathsTest, QuadsMatchLaneByLaneNearLevelBoundaries) {
       uint32_t max_probes = fc.min == Filter::Anisotropic ? fc.max_anisotropy : 1;
       for (int call = 0; call < 60; ++call) {
         int quads = 1 + call % 7;  // also batches that are not a multiple of four quads
-        float u[28], v[28], dudx[7], dvdx[7], dudy[7], dvdy[7];
+        float u[28], v[28];
         for (int q = 0; q < quads; ++q) {
-          Derivatives f = rng() % 3 ? BoundaryFootprint(rng, base, max_probes, fc.lod_bias) : RandomFootprint(rng);
-          dudx[q] = f.dudx;
-          dvdx[q] = f.dvdx;
-          dudy[q] = f.dudy;
-          dvdy[q] = f.dvdy;
-          for (int k = 0; k < 4; ++k) {
-            u[4 * q + k] = RandomCoord(rng);
-            v[4 * q + k] = RandomCoord(rng);
-          }
+          // Lanes 1 and 2 one derivative from lane 0; boundary footprints from the origin,
+          // so that the differences the sampler takes are exactly the derivatives.
+          bool boundary = rng() % 3 != 0;
+          Derivatives f = boundary ? BoundaryFootprint(rng, base, max_probes, fc.lod_bias) : RandomFootprint(rng);
+          float* qu = u + 4 * q;
+          float* qv = v + 4 * q;
+          qu[0] = boundary ? 0.0f : RandomCoord(rng);
+          qv[0] = boundary ? 0.0f : RandomCoord(rng);
+          qu[1] = qu[0] + f.dudx;
+          qv[1] = qv[0] + f.dvdx;
+          qu[2] = qu[0] + f.dudy;
+          qv[2] = qv[0] + f.dvdy;
+          qu[3] = RandomCoord(rng);
+          qv[3] = RandomCoord(rng);
         }
         float quad[4][28];
         float* out[4] = {quad[0], quad[1], quad[2], quad[3]};
-        SampleQuads(chain.view(), s, quads, u, v, dudx, dvdx, dudy, dvdy, out);
+        SampleQuads(chain.view(), s, quads, u, v, out);
         for (int i = 0; i < 4 * quads; ++i) {
-          Derivatives f{dudx[i / 4], dvdx[i / 4], dudy[i / 4], dvdy[i / 4]};
+          const float* qu = u + i / 4 * 4;
+          const float* qv = v + i / 4 * 4;
+          Derivatives f{qu[1] - qu[0], qv[1] - qv[0], qu[2] - qu[0], qv[2] - qv[0]};
           float lane[4];
           SampleOne(chain.view(), s, u[i], v[i], &f, nullptr, lane);
           for (int c = 0; c < 4; ++c)

@@ -195,15 +195,7 @@ void SampleStage(const Stage& stage, const PixelBatch& b, Lanes* tex) {
     for (int c = 0; c < 4; ++c) std::fill(out[c], out[c] + 4 * b.quads, 1.0f);
     return;
   }
-  float dudx[kBatchQuads], dvdx[kBatchQuads], dudy[kBatchQuads], dvdy[kBatchQuads];
-  for (int q = 0; q < b.quads; ++q) {
-    int l = 4 * q;
-    dudx[q] = u[l + 1] - u[l];
-    dvdx[q] = v[l + 1] - v[l];
-    dudy[q] = u[l + 2] - u[l];
-    dvdy[q] = v[l + 2] - v[l];
-  }
-  SampleQuads(*stage.texture, stage.sampler, b.quads, u, v, dudx, dvdx, dudy, dvdy, out);
+  SampleQuads(*stage.texture, stage.sampler, b.quads, u, v, out);
 }
 
 void ShadeStages(const RasterState& st, PixelBatch& b) {

@@ -414,8 +414,27 @@ void SampleTexture(const TextureView& view, const SamplerParams& s, int count, c
   }
 }
 
+namespace {
+
+// Derivatives of four quads (16 lanes from `u`): lane 1 - lane 0 across, lane 2 - lane 0 down.
+inline void QuadDerivatives4(const float* u, float ddx[4], float ddy[4]) {
+#if defined(__SSE2__)
+  __m128 q0 = _mm_loadu_ps(u), q1 = _mm_loadu_ps(u + 4), q2 = _mm_loadu_ps(u + 8), q3 = _mm_loadu_ps(u + 12);
+  _MM_TRANSPOSE4_PS(q0, q1, q2, q3);  // q0..q2: lanes 0..2 of each quad
+  _mm_storeu_ps(ddx, _mm_sub_ps(q1, q0));
+  _mm_storeu_ps(ddy, _mm_sub_ps(q2, q0));
+#else
+  for (int q = 0; q < 4; ++q) {
+    ddx[q] = u[4 * q + 1] - u[4 * q];
+    ddy[q] = u[4 * q + 2] - u[4 * q];
+  }
+#endif
+}
+
+}  // namespace
+
 void SampleQuads(const TextureView& view, const SamplerParams& s, int quads, const float* u, const float* v,
-                 const float* dudx, const float* dvdx, const float* dudy, const float* dvdy, float* const out[4]) {
+                 float* const out[4]) {
   if (view.level_count == 0) {
     for (int i = 0; i < 4 * quads; ++i) out[0][i] = out[1][i] = out[2][i] = out[3][i] = 1.0f;
     return;
@@ -423,19 +442,22 @@ void SampleQuads(const TextureView& view, const SamplerParams& s, int quads, con
   const Sampler sampler(view, s);
   for (int q0 = 0; q0 < quads; q0 += 4) {
     int n = std::min(4, quads - q0);
-    Footprint f[4];
-    if (n == 4) {
-      FootprintsOf4(sampler.rule, dudx + q0, dvdx + q0, dudy + q0, dvdy + q0, f);
-    } else {
-      float d[4][4] = {};  // dudx, dvdx, dudy, dvdy of the last quads; missing ones empty
-      for (int q = 0; q < n; ++q) {
-        d[0][q] = dudx[q0 + q];
-        d[1][q] = dvdx[q0 + q];
-        d[2][q] = dudy[q0 + q];
-        d[3][q] = dvdy[q0 + q];
-      }
-      FootprintsOf4(sampler.rule, d[0], d[1], d[2], d[3], f);
+    const float* gu = u + 4 * q0;
+    const float* gv = v + 4 * q0;
+    float pad_u[16], pad_v[16];  // the last quads of a batch, missing ones empty
+    if (n < 4) {
+      std::fill(pad_u + 4 * n, pad_u + 16, 0.0f);
+      std::fill(pad_v + 4 * n, pad_v + 16, 0.0f);
+      std::copy(gu, gu + 4 * n, pad_u);
+      std::copy(gv, gv + 4 * n, pad_v);
+      gu = pad_u;
+      gv = pad_v;
     }
+    float dudx[4], dvdx[4], dudy[4], dvdy[4];
+    QuadDerivatives4(gu, dudx, dudy);
+    QuadDerivatives4(gv, dvdx, dvdy);
+    Footprint f[4];
+    FootprintsOf4(sampler.rule, dudx, dvdx, dudy, dvdy, f);
     for (int q = 0; q < n; ++q)
       sampler.Quad(f[q], ChooseLevels(view, s, f[q].lod + s.lod_bias), u, v, out, 4 * (q0 + q));
   }
