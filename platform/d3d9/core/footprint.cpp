@@ -55,11 +55,15 @@ void FootprintsOf4(const FootprintRule& rule, const float dudx[4], const float d
   const __m128 inf = _mm_set1_ps(INFINITY), limit = _mm_set1_ps(24.0f);
   const __m128 abs_mask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
   __m128 biased = _mm_add_ps(lod, _mm_set1_ps(rule.lod_bias));
+  // The fraction of biased * 256 past its floor (truncation, whatever the rounding mode).
   __m128 steps = _mm_mul_ps(biased, _mm_set1_ps(256.0f));
-  __m128 off_step = _mm_and_ps(_mm_sub_ps(steps, _mm_cvtepi32_ps(_mm_cvtps_epi32(steps))), abs_mask);
+  __m128 truncated = _mm_cvtepi32_ps(_mm_cvttps_epi32(steps));
+  __m128 fraction = _mm_sub_ps(steps, _mm_sub_ps(truncated, _mm_and_ps(_mm_cmpgt_ps(truncated, steps), one)));
+  const __m128 margin = _mm_set1_ps(256.0f / 65536.0f);
+  __m128 off_step = _mm_and_ps(_mm_cmpge_ps(fraction, margin), _mm_cmple_ps(fraction, _mm_sub_ps(one, margin)));
   __m128 safe = _mm_and_ps(_mm_and_ps(_mm_cmplt_ps(_mm_and_ps(lod, abs_mask), limit),
                                       _mm_cmplt_ps(_mm_and_ps(biased, abs_mask), limit)),
-                           _mm_cmpge_ps(off_step, _mm_set1_ps(256.0f / 65536.0f)));
+                           off_step);
   safe = _mm_or_ps(_mm_andnot_ps(positive, _mm_cmpeq_ps(pmax, pmax)), safe);  // zero size: lod is -100
   safe = _mm_and_ps(safe, _mm_and_ps(_mm_cmplt_ps(px, inf), _mm_cmplt_ps(py, inf)));
   alignas(16) float lods[4], au[4], av[4];
