@@ -51,6 +51,16 @@ inline Vec4 Sat(Vec4 x) {
 #endif
 }
 
+// f(i) for i = 0, 4, ..., lanes - 4, with a fixed count (unrolled) for a full batch.
+template <class F>
+inline void EachFour(int lanes, F f) {
+  if (lanes == L) {
+    for (int i = 0; i < L; i += 4) f(i);
+  } else {
+    for (int i = 0; i < lanes; i += 4) f(i);
+  }
+}
+
 // The channel rows of a stage argument or register, read in place.
 struct Rows {
   const float* c[4];
@@ -93,7 +103,9 @@ Rows ReadArg(uint8_t arg, const Rows& current, const Rows& tex, const Rows& temp
   if (arg & 0x20) r.c[0] = r.c[1] = r.c[2] = r.c[3];  // ALPHAREPLICATE
   if (arg & 0x10) {                                   // COMPLEMENT
     for (int c = c0; c < c1; ++c) {
-      for (int i = 0; i < lanes; i += 4) Store(scratch->c[c] + i, 1.0f - Load(r.c[c] + i));
+      const float* in = r.c[c];
+      float* o = scratch->c[c];
+      EachFour(lanes, [&](int i) { Store(o + i, 1.0f - Load(in + i)); });
       r.c[c] = scratch->c[c];
     }
   }
@@ -108,7 +120,7 @@ void ApplyOp(uint8_t op, const Rows& a1, const Rows& a2, const Rows& current, co
     const float* x = a1.c[c];
     const float* y = a2.c[c];
     auto each = [&](auto f) {
-      for (int i = 0; i < lanes; i += 4) Store(o + i, f(Load(x + i), Load(y + i), i));
+      EachFour(lanes, [&](int i) { Store(o + i, f(Load(x + i), Load(y + i), i)); });
     };
     auto blend = [&](const float* alpha) {
       each([alpha](Vec4 x, Vec4 y, int i) {
@@ -228,11 +240,13 @@ void ShadeStages(const RasterState& st, PixelBatch& b) {
   for (int c = 0; c < 4; ++c) {
     const float* spec = b.attr[kAttrSpecular][c];
     bool add = st.add_specular && c < 3;
-    for (int i = 0; i < lanes; i += 4) {
-      Vec4 x = Load(current.c[c] + i);
+    const float* in = current.c[c];
+    float* o = b.color[c];
+    EachFour(lanes, [&](int i) {
+      Vec4 x = Load(in + i);
       if (add) x += Load(spec + i);
-      Store(b.color[c] + i, Sat(x));
-    }
+      Store(o + i, Sat(x));
+    });
   }
   b.alive = lanes == 16 ? 0xFFFFu : ((1u << lanes) - 1);
 }
