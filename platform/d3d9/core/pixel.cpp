@@ -66,7 +66,8 @@ struct Rows {
   const float* c[4];
 };
 
-inline Rows RowsOf(const Lanes& l) { return {{l.c[0], l.c[1], l.c[2], l.c[3]}}; }
+// Rows of four channels of lanes: a Lanes register or a batch attribute.
+inline Rows RowsOf(const float (&c)[4][L]) { return {{c[0], c[1], c[2], c[3]}}; }
 
 // D3DTA argument with its modifiers for channels [c0, c1); constants and complements are
 // written to `scratch`, everything else is read where it is.
@@ -75,7 +76,7 @@ Rows ReadArg(uint8_t arg, const Rows& current, const Rows& tex, const Rows& temp
   Rows r;
   switch (arg & 0x0F) {
     case 0:
-      r = {{b.attr[kAttrDiffuse][0], b.attr[kAttrDiffuse][1], b.attr[kAttrDiffuse][2], b.attr[kAttrDiffuse][3]}};
+      r = RowsOf(b.attr[kAttrDiffuse]);
       break;
     case 1:
       r = current;
@@ -84,7 +85,7 @@ Rows ReadArg(uint8_t arg, const Rows& current, const Rows& tex, const Rows& temp
       r = tex;
       break;
     case 4:
-      r = {{b.attr[kAttrSpecular][0], b.attr[kAttrSpecular][1], b.attr[kAttrSpecular][2], b.attr[kAttrSpecular][3]}};
+      r = RowsOf(b.attr[kAttrSpecular]);
       break;
     case 5:
       r = temp;
@@ -95,7 +96,7 @@ Rows ReadArg(uint8_t arg, const Rows& current, const Rows& tex, const Rows& temp
       const float* constant = (arg & 0x0F) == 3 ? st.tfactor : stage.constant;
       for (int c = c0; c < c1; ++c)
         std::fill(scratch->c[c], scratch->c[c] + lanes, constant[(arg & 0x20) ? 3 : c]);  // ALPHAREPLICATE
-      r = RowsOf(*scratch);
+      r = RowsOf(scratch->c);
       arg &= ~0x20;
       break;
     }
@@ -215,10 +216,10 @@ void ShadeStages(const RasterState& st, PixelBatch& b) {
   // CURRENT and TEMP are rows in place: the diffuse colour, zeros, then a stage's result.
   // Each stage writes a buffer neither of them reads.
   alignas(16) static const float kZero[L] = {};
-  Rows current = {{b.attr[kAttrDiffuse][0], b.attr[kAttrDiffuse][1], b.attr[kAttrDiffuse][2], b.attr[kAttrDiffuse][3]}};
+  Rows current = RowsOf(b.attr[kAttrDiffuse]);
   Rows temp = {{kZero, kZero, kZero, kZero}};
   Lanes tex, scratch1, scratch2, results[3];
-  Rows tex_rows = RowsOf(tex);
+  Rows tex_rows = RowsOf(tex.c);
   for (int s = 0; s < st.stage_count; ++s) {
     const Stage& stage = st.stages[s];
     if (UsesTexture(stage)) SampleStage(stage, b, &tex);
@@ -235,7 +236,7 @@ void ShadeStages(const RasterState& st, PixelBatch& b) {
     a1 = ReadArg(stage.alpha_arg[1], current, tex_rows, temp, st, stage, b, 3, 4, lanes, &scratch1);
     a2 = ReadArg(stage.alpha_arg[2], current, tex_rows, temp, st, stage, b, 3, 4, lanes, &scratch2);
     ApplyOp(alpha_op, a1, a2, current, tex_rows, b, st, 3, 4, lanes, result);
-    (stage.result_temp ? temp : current) = RowsOf(*result);
+    (stage.result_temp ? temp : current) = RowsOf(result->c);
   }
   for (int c = 0; c < 4; ++c) {
     const float* spec = b.attr[kAttrSpecular][c];

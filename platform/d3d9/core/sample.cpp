@@ -374,6 +374,21 @@ struct Sampler {
   }
 };
 
+// Derivatives of four quads (16 lanes from `u`): lane 1 - lane 0 across, lane 2 - lane 0 down.
+inline void QuadDerivatives4(const float* u, float ddx[4], float ddy[4]) {
+#if defined(__SSE2__)
+  __m128 q0 = _mm_loadu_ps(u), q1 = _mm_loadu_ps(u + 4), q2 = _mm_loadu_ps(u + 8), q3 = _mm_loadu_ps(u + 12);
+  _MM_TRANSPOSE4_PS(q0, q1, q2, q3);  // q0..q2: lanes 0..2 of each quad
+  _mm_storeu_ps(ddx, _mm_sub_ps(q1, q0));
+  _mm_storeu_ps(ddy, _mm_sub_ps(q2, q0));
+#else
+  for (int q = 0; q < 4; ++q) {
+    ddx[q] = u[4 * q + 1] - u[4 * q];
+    ddy[q] = u[4 * q + 2] - u[4 * q];
+  }
+#endif
+}
+
 }  // namespace
 
 void SampleTexture(const TextureView& view, const SamplerParams& s, int count, const float* u, const float* v,
@@ -413,25 +428,6 @@ void SampleTexture(const TextureView& view, const SamplerParams& s, int count, c
     }
   }
 }
-
-namespace {
-
-// Derivatives of four quads (16 lanes from `u`): lane 1 - lane 0 across, lane 2 - lane 0 down.
-inline void QuadDerivatives4(const float* u, float ddx[4], float ddy[4]) {
-#if defined(__SSE2__)
-  __m128 q0 = _mm_loadu_ps(u), q1 = _mm_loadu_ps(u + 4), q2 = _mm_loadu_ps(u + 8), q3 = _mm_loadu_ps(u + 12);
-  _MM_TRANSPOSE4_PS(q0, q1, q2, q3);  // q0..q2: lanes 0..2 of each quad
-  _mm_storeu_ps(ddx, _mm_sub_ps(q1, q0));
-  _mm_storeu_ps(ddy, _mm_sub_ps(q2, q0));
-#else
-  for (int q = 0; q < 4; ++q) {
-    ddx[q] = u[4 * q + 1] - u[4 * q];
-    ddy[q] = u[4 * q + 2] - u[4 * q];
-  }
-#endif
-}
-
-}  // namespace
 
 void SampleQuads(const TextureView& view, const SamplerParams& s, int quads, const float* u, const float* v,
                  float* const out[4]) {
