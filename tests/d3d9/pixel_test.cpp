@@ -1,5 +1,5 @@
 // The fixed-function pixel path and output merger: texture-stage operations on stages 0
-// and 1, alpha test, scissor, colour write mask, flat shading, viewport mapping and D16.
+// and 1, constant and modified arguments, TEMP, specular, alpha test, scissor, colour write mask, flat shading, viewport mapping and D16.
 #include "device_fixture.h"
 
 namespace {
@@ -83,6 +83,83 @@ TEST_F(PixelTest, StageOperationsOnStagesZeroAndOne) {
   device_->SetTexture(1, nullptr);
   t0->Release();
   t1->Release();
+}
+
+// Arguments that are not plain registers: constants with ALPHAREPLICATE and COMPLEMENT,
+// TEMP written by one stage and read two stages later while CURRENT changes, blends by
+// CURRENT's alpha, and the specular colour added after the last stage.
+TEST_F(PixelTest, ConstantsModifiersTempAndSpecular) {
+  Begin(4, 4);
+  IDirect3DTexture9* tex = Solid(0x80604020);
+  for (DWORD s = 0; s < 3; ++s) {
+    device_->SetTexture(s, tex);
+    device_->SetTextureStageState(s, D3DTSS_TEXCOORDINDEX, 0);
+  }
+  device_->SetRenderState(D3DRS_TEXTUREFACTOR, 0x40C08000);
+  device_->SetTextureStageState(1, D3DTSS_CONSTANT, 0x11223344);
+  struct StageSetup {
+    DWORD op = D3DTOP_DISABLE, arg1 = D3DTA_TEXTURE, arg2 = D3DTA_CURRENT, result = D3DTA_CURRENT;
+  };
+  struct Case {
+    const char* name;
+    StageSetup stage[3];
+    bool specular;
+    uint32_t rgb;
+  };
+  const DWORD kSelect = D3DTOP_SELECTARG1;
+  const Case cases[] = {
+      {"factor alpha replicated", {{kSelect, D3DTA_TFACTOR | D3DTA_ALPHAREPLICATE}}, false, 0x404040},
+      {"factor alpha replicated, complemented",
+       {{kSelect, D3DTA_TFACTOR | D3DTA_ALPHAREPLICATE | D3DTA_COMPLEMENT}},
+       false,
+       0xBFBFBF},
+      {"texture alpha replicated, complemented",
+       {{kSelect, D3DTA_TEXTURE | D3DTA_ALPHAREPLICATE | D3DTA_COMPLEMENT}},
+       false,
+       0x7F7F7F},
+      {"stage constant", {{kSelect, D3DTA_TEXTURE}, {kSelect, D3DTA_CONSTANT}}, false, 0x223344},
+      {"temp read two stages later",
+       {{kSelect, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTA_TEMP},
+        {kSelect, D3DTA_TFACTOR},
+        {D3DTOP_ADD, D3DTA_TEMP, D3DTA_CURRENT}},
+       false,
+       0xFFC020},
+      {"blend by current alpha",
+       {{D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE}, {D3DTOP_BLENDCURRENTALPHA, D3DTA_TFACTOR, D3DTA_DIFFUSE}},
+       false,
+       0xA08040},
+      {"specular added", {{D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE}}, true, 0xB06030},
+  };
+  for (const Case& c : cases) {
+    for (DWORD s = 0; s < 3; ++s) {
+      const StageSetup& st = c.stage[s];
+      device_->SetTextureStageState(s, D3DTSS_COLOROP, st.op);
+      device_->SetTextureStageState(s, D3DTSS_COLORARG1, st.arg1);
+      device_->SetTextureStageState(s, D3DTSS_COLORARG2, st.arg2);
+      device_->SetTextureStageState(s, D3DTSS_RESULTARG, st.result);
+      device_->SetTextureStageState(s, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+      device_->SetTextureStageState(s, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    }
+    device_->SetRenderState(D3DRS_SPECULARENABLE, c.specular);
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    struct LitVertex {
+      float x, y, z, rhw;
+      D3DCOLOR diffuse, specular;
+      float u, v;
+    };
+    const D3DCOLOR d = 0xFF808080, sp = 0x00804020;
+    LitVertex q[6] = {{-0.5f, -0.5f, 0.5f, 1, d, sp, 0, 0}, {64, -0.5f, 0.5f, 1, d, sp, 1, 0},
+                      {64, 64, 0.5f, 1, d, sp, 1, 1},       {-0.5f, -0.5f, 0.5f, 1, d, sp, 0, 0},
+                      {64, 64, 0.5f, 1, d, sp, 1, 1},       {-0.5f, 64, 0.5f, 1, d, sp, 0, 1}};
+    device_->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX1);
+    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, q, sizeof(LitVertex)), D3D_OK);
+    Frame();
+    uint32_t got = Pixel(1, 1) & 0xFFFFFF;
+    for (int shift = 0; shift < 24; shift += 8)
+      EXPECT_NEAR(int((got >> shift) & 0xFF), int((c.rgb >> shift) & 0xFF), 1) << c.name;
+  }
+  for (DWORD s = 0; s < 3; ++s) device_->SetTexture(s, nullptr);
+  tex->Release();
 }
 
 TEST_F(PixelTest, AlphaTestScissorAndColourWriteMask) {

@@ -3,6 +3,9 @@
 //   each lane sampled alone (count 1) takes the scalar path;
 // - an anisotropic pixel's probes are summed four at a time; each probe sampled alone with
 //   the same explicit level of detail gives the scalar texel to average.
+// - SampleQuads (derivatives and footprints four quads at a time, with an approximate
+//   log2) gives each lane what SampleTexture gives it alone with its quad's derivatives,
+//   also for footprints placed next to every point where the choice of levels changes.
 // Results must be identical, for every filter, mip filter and address mode, including
 // coordinates the four-lane path declines (huge, infinite, NaN).
 #include <gtest/gtest.h>
@@ -10,10 +13,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
 
+#include "core/fast_log2.h"
+#include "core/footprint.h"
 #include "core/sample.h"
 
 namespace {
@@ -91,18 +97,18 @@ SamplerParams MakeSampler(const FilterCase& f, const Address* address) {
   return s;
 }
 
-struct Footprint {
+struct Derivatives {
   float dudx, dvdx, dudy, dvdy;
 };
 
 // Derivatives from magnified to strongly minified, isotropic to 16:1 and beyond, any angle.
-Footprint RandomFootprint(std::mt19937& rng) {
+Derivatives RandomFootprint(std::mt19937& rng) {
   std::uniform_real_distribution<float> unit(0.0f, 1.0f);
   float major = std::exp2(-9.0f + 9.0f * unit(rng));  // 1/512 .. 1 of the texture
   float ratio = std::exp2(5.0f * unit(rng));          // 1 .. 32
   float angle = 6.2831853f * unit(rng);
   float c = std::cos(angle), s = std::sin(angle);
-  Footprint f{major * c, major * s, -major / ratio * s, major / ratio * c};
+  Derivatives f{major * c, major * s, -major / ratio * s, major / ratio * c};
   if (rng() % 2) {  // major axis along y
     std::swap(f.dudx, f.dudy);
     std::swap(f.dvdx, f.dvdy);
@@ -127,7 +133,7 @@ float RandomCoord(std::mt19937& rng) {
   }
 }
 
-void SampleOne(const TextureView& view, const SamplerParams& s, float u, float v, const Footprint* f,
+void SampleOne(const TextureView& view, const SamplerParams& s, float u, float v, const Derivatives* f,
                const float* lod, float texel[4]) {
   float* out[4] = {&texel[0], &texel[1], &texel[2], &texel[3]};
   if (f)
@@ -143,12 +149,12 @@ TEST(SamplePathsTest, QuadMatchesLaneByLane) {
     for (const auto& address : kAddressPairs) {
       SamplerParams s = MakeSampler(fc, address);
       for (int q = 0; q < 150; ++q) {
-        Footprint f = RandomFootprint(rng);
+        Derivatives f = RandomFootprint(rng);
         constexpr int kQuads = 2;  // two quads per call, second with another footprint
-        Footprint g = q % 3 == 0 ? f : RandomFootprint(rng);
+        Derivatives g = q % 3 == 0 ? f : RandomFootprint(rng);
         float u[4 * kQuads], v[4 * kQuads], dudx[4 * kQuads], dvdx[4 * kQuads], dudy[4 * kQuads], dvdy[4 * kQuads];
         for (int i = 0; i < 4 * kQuads; ++i) {
-          const Footprint& p = i < 4 ? f : g;
+          const Derivatives& p = i < 4 ? f : g;
           // Neighbouring lanes a pixel's footprint apart, as in a real quad.
           float base_u = RandomCoord(rng), base_v = RandomCoord(rng);
           u[i] = i % 4 == 0 || rng() % 4 == 0 ? base_u : u[i - 1] + ((i & 1) ? p.dudx : p.dudy);
@@ -163,7 +169,7 @@ TEST(SamplePathsTest, QuadMatchesLaneByLane) {
         SampleTexture(chain.view(), s, 4 * kQuads, u, v, dudx, dvdx, dudy, dvdy, nullptr, nullptr, out);
         for (int i = 0; i < 4 * kQuads; ++i) {
           float lane[4];
-          Footprint p{dudx[i], dvdx[i], dudy[i], dvdy[i]};
+          Derivatives p{dudx[i], dvdx[i], dudy[i], dvdy[i]};
           SampleOne(chain.view(), s, u[i], v[i], &p, nullptr, lane);
           for (int c = 0; c < 4; ++c)
             ASSERT_EQ(quad[c][i], lane[c]) << "filter " << (&fc - kFilters) << " address " << (&address - kAddressPairs)
@@ -173,30 +179,6 @@ TEST(SamplePathsTest, QuadMatchesLaneByLane) {
       }
     }
   }
-}
-
-// The level of detail, probe count and axis the sampler derives from a footprint
-// (log2 of the major length over the probe count, probes = ceil(major / minor) capped).
-struct Aniso {
-  int probes = 1;
-  float lod = 0, axis_u = 0, axis_v = 0;
-};
-
-Aniso AnisoFootprint(const TexLevel& base, uint32_t max_anisotropy, const Footprint& f) {
-  Aniso a;
-  float w = float(base.width), h = float(base.height);
-  float dux = f.dudx * w, dvx = f.dvdx * h, duy = f.dudy * w, dvy = f.dvdy * h;
-  float px = std::sqrt(dux * dux + dvx * dvx), py = std::sqrt(duy * duy + dvy * dvy);
-  float pmax = std::max(px, py), pmin = std::min(px, py);
-  if (pmax > 1.0f && pmin > 0.0f) {
-    float ratio = std::ceil(pmax / pmin - 1e-4f);
-    a.probes = int(std::clamp(ratio, 1.0f, float(max_anisotropy)));
-    pmax /= float(a.probes);
-    a.axis_u = px >= py ? f.dudx : f.dudy;
-    a.axis_v = px >= py ? f.dvdx : f.dvdy;
-  }
-  a.lod = pmax > 0.0f ? std::log2(pmax) : -100.0f;
-  return a;
 }
 
 TEST(SamplePathsTest, AnisotropicProbesMatchSingleProbes) {
@@ -212,7 +194,7 @@ TEST(SamplePathsTest, AnisotropicProbesMatchSingleProbes) {
       // probes go four at a time, the rest through the scalar path.
       struct Fixed {
         float u, v;
-        Footprint f;
+        Derivatives f;
       };
       const Fixed kStraddle[] = {
           {65535.875f, 0.3f, {0.5f, 0.0f, 0.0f, 0.01f}},
@@ -221,13 +203,14 @@ TEST(SamplePathsTest, AnisotropicProbesMatchSingleProbes) {
       };
       constexpr int kRandom = 300;
       for (int k = 0; k < kRandom + 3; ++k) {
-        Footprint f = k < kRandom ? RandomFootprint(rng) : kStraddle[k - kRandom].f;
+        Derivatives f = k < kRandom ? RandomFootprint(rng) : kStraddle[k - kRandom].f;
         float u = k < kRandom ? RandomCoord(rng) : kStraddle[k - kRandom].u;
         float v = k < kRandom ? RandomCoord(rng) : kStraddle[k - kRandom].v;
         float got[4];
         SampleOne(chain.view(), s, u, v, &f, nullptr, got);
 
-        Aniso a = AnisoFootprint(base, fc.max_anisotropy, f);
+        Footprint a = FootprintOf({float(base.width), float(base.height), fc.max_anisotropy, fc.lod_bias}, f.dudx,
+                                  f.dvdx, f.dudy, f.dvdy);
         float expected[4];
         if (a.probes == 1 || a.lod + fc.lod_bias <= 0.0f) {
           SampleOne(chain.view(), s, u, v, nullptr, &a.lod, expected);
@@ -252,6 +235,128 @@ TEST(SamplePathsTest, AnisotropicProbesMatchSingleProbes) {
     }
   }
   EXPECT_GT(averaged, 1000);  // the table reaches the multi-probe path
+}
+
+// A footprint whose biased lod lies next to a point where the level choice changes: a
+// multiple of 1/256 (blend weight; halves pick point mip levels, 0 switches magnification),
+// at distances down to a few units in the last place, on either side; the ratio of the
+// axes sometimes next to a whole probe count, the major length sometimes next to 1.
+Derivatives BoundaryFootprint(std::mt19937& rng, const TexLevel& base, uint32_t max_probes, float lod_bias) {
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  double step = double(int(rng() % 2560) - 512) / 256.0;
+  double offset = rng() % 4 == 0 ? 0.0 : std::exp2(-24.0 + 14.0 * unit(rng)) * (rng() % 2 ? 1 : -1);
+  double ratio = rng() % 3 == 0 ? double(1 + rng() % 17) + 1e-4 * (1 + (unit(rng) - 0.5) * 1e-3) : 1.0 + 19.0 * unit(rng);
+  double lod = step + offset - double(lod_bias);
+  double probes = std::clamp(std::ceil(ratio - 1e-4), 1.0, double(max_probes));
+  double major = std::exp2(lod) * probes;
+  if (major <= 1.0 || max_probes == 1) major = std::exp2(lod);
+  if (rng() % 16 == 0) major = rng() % 2 ? std::nextafter(1.0f, 2.0f) : std::nextafter(1.0f, 0.0f);
+  double angle = 6.283185307179586 * unit(rng);
+  double c = std::cos(angle), s = std::sin(angle);
+  // Lengths in texels along (c, s) and (-s, c), as normalised derivatives.
+  Derivatives f{float(major * c / base.width), float(major * s / base.height), float(-major / ratio * s / base.width),
+              float(major / ratio * c / base.height)};
+  if (rng() % 2) {
+    std::swap(f.dudx, f.dudy);
+    std::swap(f.dvdx, f.dvdy);
+  }
+  return f;
+}
+
+TEST(SamplePathsTest, FastLog2IsCloseToStdLog2) {
+  float worst = 0;
+  for (uint32_t bits = 0x33800000u; bits <= 0x4B800000u; bits += 97) {  // 2^-24 .. 2^24
+    float x;
+    std::memcpy(&x, &bits, sizeof x);
+    alignas(16) float got[4];
+    _mm_store_ps(got, FastLog2(_mm_set1_ps(x)));
+    worst = std::max(worst, std::fabs(got[0] - std::log2(x)));
+  }
+  EXPECT_LT(worst, std::exp2(-18.0f));
+}
+
+// FootprintsOf4 against FootprintOf: the same probes and axis, and a lod that chooses the
+// same levels, i.e. lod + bias in the same 1/256 step or exactly FootprintOf's.
+TEST(SamplePathsTest, FourFootprintsChooseTheLevelsOfOne) {
+  Chain chain(5);
+  std::mt19937 rng(99);
+  const TexLevel& base = chain.view().level[0];
+  const float kBiases[] = {0.0f, -0.7f, 0.3f, 2.0f / 256.0f};
+  int exact = 0;
+  for (uint32_t max_probes : {1u, 4u, 16u}) {
+    for (float bias : kBiases) {
+      FootprintRule rule{float(base.width), float(base.height), max_probes, bias};
+      for (int k = 0; k < 4000; ++k) {
+        Derivatives in[4];
+        float d[4][4];
+        for (int l = 0; l < 4; ++l) {
+          in[l] = k % 2 ? BoundaryFootprint(rng, base, max_probes, bias) : RandomFootprint(rng);
+          d[0][l] = in[l].dudx;
+          d[1][l] = in[l].dvdx;
+          d[2][l] = in[l].dudy;
+          d[3][l] = in[l].dvdy;
+        }
+        Footprint got[4];
+        FootprintsOf4(rule, d[0], d[1], d[2], d[3], got);
+        for (int l = 0; l < 4; ++l) {
+          auto want = FootprintOf(rule, d[0][l], d[1][l], d[2][l], d[3][l]);
+          ASSERT_EQ(got[l].probes, want.probes) << k << " lane " << l;
+          ASSERT_EQ(got[l].axis_u, want.axis_u) << k << " lane " << l;
+          ASSERT_EQ(got[l].axis_v, want.axis_v) << k << " lane " << l;
+          float g = (got[l].lod + bias) * 256.0f, w = (want.lod + bias) * 256.0f;
+          exact += got[l].lod == want.lod;
+          ASSERT_TRUE(got[l].lod == want.lod || (std::floor(g) == std::floor(w) && g != std::floor(g)))
+              << k << " lane " << l << " lod " << got[l].lod << " want " << want.lod;
+        }
+      }
+    }
+  }
+  EXPECT_LT(exact, 3 * 4 * 4000 * 4);  // the approximation is taken
+}
+
+TEST(SamplePathsTest, QuadsMatchLaneByLaneNearLevelBoundaries) {
+  Chain chain(13);
+  std::mt19937 rng(4242);
+  for (const FilterCase& fc : kFilters) {
+    for (const auto& address : kAddressPairs) {
+      SamplerParams s = MakeSampler(fc, address);
+      const TexLevel& base = chain.view().level[std::min(fc.max_level, chain.view().level_count - 1)];
+      uint32_t max_probes = fc.min == Filter::Anisotropic ? fc.max_anisotropy : 1;
+      for (int call = 0; call < 60; ++call) {
+        int quads = 1 + call % 7;  // also batches that are not a multiple of four quads
+        float u[28], v[28];
+        for (int q = 0; q < quads; ++q) {
+          // Lanes 1 and 2 one derivative from lane 0; boundary footprints from the origin,
+          // so that the differences the sampler takes are exactly the derivatives.
+          bool boundary = rng() % 3 != 0;
+          Derivatives f = boundary ? BoundaryFootprint(rng, base, max_probes, fc.lod_bias) : RandomFootprint(rng);
+          float* qu = u + 4 * q;
+          float* qv = v + 4 * q;
+          qu[0] = boundary ? 0.0f : RandomCoord(rng);
+          qv[0] = boundary ? 0.0f : RandomCoord(rng);
+          qu[1] = qu[0] + f.dudx;
+          qv[1] = qv[0] + f.dvdx;
+          qu[2] = qu[0] + f.dudy;
+          qv[2] = qv[0] + f.dvdy;
+          qu[3] = RandomCoord(rng);
+          qv[3] = RandomCoord(rng);
+        }
+        float quad[4][28];
+        float* out[4] = {quad[0], quad[1], quad[2], quad[3]};
+        SampleQuads(chain.view(), s, quads, u, v, out);
+        for (int i = 0; i < 4 * quads; ++i) {
+          const float* qu = u + i / 4 * 4;
+          const float* qv = v + i / 4 * 4;
+          Derivatives f{qu[1] - qu[0], qv[1] - qv[0], qu[2] - qu[0], qv[2] - qv[0]};
+          float lane[4];
+          SampleOne(chain.view(), s, u[i], v[i], &f, nullptr, lane);
+          for (int c = 0; c < 4; ++c)
+            ASSERT_EQ(quad[c][i], lane[c]) << "filter " << (&fc - kFilters) << " address " << (&address - kAddressPairs)
+                                           << " call " << call << " lane " << i << " channel " << c;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

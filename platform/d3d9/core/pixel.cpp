@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 #include "interpreter.h"
 
@@ -19,113 +22,168 @@ namespace {
 constexpr int L = kBatchLanes;
 
 struct Lanes {
-  float c[4][L];
+  alignas(16) float c[4][L];
 };
+
+// Four lanes of one channel; the operators work lane by lane (one SSE register on x86).
+using Vec4 = float __attribute__((vector_size(16)));
+
+inline Vec4 Load(const float* p) {
+  Vec4 q;
+  std::memcpy(&q, p, sizeof q);
+  return q;
+}
+
+inline void Store(float* p, Vec4 q) { std::memcpy(p, &q, sizeof q); }
+
+inline Vec4 Splat(float x) { return Vec4{x, x, x, x}; }
 
 inline float Sat(float x) { return x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x); }
 
-// D3DTA argument with its modifiers; `alpha` selects reading one channel (alpha of the arg).
-void ReadArg(uint8_t arg, const Lanes& current, const Lanes& tex, const Lanes& temp, const RasterState& st,
-             const Stage& stage, const PixelBatch& b, int lanes, Lanes* out) {
-  const float* src[4];
-  float constant[4];
-  switch (arg & 0x0F) {
-    case 0:
-      for (int c = 0; c < 4; ++c) src[c] = b.attr[kAttrDiffuse][c];
-      break;
-    case 1:
-      for (int c = 0; c < 4; ++c) src[c] = current.c[c];
-      break;
-    case 2:
-      for (int c = 0; c < 4; ++c) src[c] = tex.c[c];
-      break;
-    case 4:
-      for (int c = 0; c < 4; ++c) src[c] = b.attr[kAttrSpecular][c];
-      break;
-    case 5:
-      for (int c = 0; c < 4; ++c) src[c] = temp.c[c];
-      break;
-    case 3:
-    case 6:
-    default:
-      for (int c = 0; c < 4; ++c) constant[c] = (arg & 0x0F) == 3 ? st.tfactor[c] : stage.constant[c];
-      for (int c = 0; c < 4; ++c)
-        for (int i = 0; i < lanes; ++i) out->c[c][i] = constant[c];
-      src[0] = nullptr;
-      break;
-  }
-  if (src[0]) {
-    for (int c = 0; c < 4; ++c) std::memcpy(out->c[c], src[c], sizeof(float) * size_t(lanes));
-  }
-  if (arg & 0x20) {  // ALPHAREPLICATE
-    for (int c = 0; c < 3; ++c) std::memcpy(out->c[c], out->c[3], sizeof(float) * size_t(lanes));
-  }
-  if (arg & 0x10) {  // COMPLEMENT
-    for (int c = 0; c < 4; ++c)
-      for (int i = 0; i < lanes; ++i) out->c[c][i] = 1.0f - out->c[c][i];
+// Sat lane by lane, without branches; NaN and -0 come through as in Sat.
+inline Vec4 Sat(Vec4 x) {
+#if defined(__SSE2__)
+  // maxps and minps return their second operand when either is NaN.
+  return _mm_min_ps(_mm_set1_ps(1.0f), _mm_max_ps(_mm_setzero_ps(), x));
+#else
+  Vec4 low = x < 0.0f ? Splat(0.0f) : x;
+  return x > 1.0f ? Splat(1.0f) : low;
+#endif
+}
+
+// f(i) for i = 0, 4, ..., lanes - 4, with a fixed count (unrolled) for a full batch.
+template <class F>
+inline void EachFour(int lanes, F f) {
+  if (lanes == L) {
+    for (int i = 0; i < L; i += 4) f(i);
+  } else {
+    for (int i = 0; i < lanes; i += 4) f(i);
   }
 }
 
+// The channel rows of a stage argument or register, read in place.
+struct Rows {
+  const float* c[4];
+};
+
+// Rows of four channels of lanes: a Lanes register or a batch attribute.
+inline Rows RowsOf(const float (&c)[4][L]) { return {{c[0], c[1], c[2], c[3]}}; }
+
+// D3DTA argument with its modifiers for channels [c0, c1); constants and complements are
+// written to `scratch`, everything else is read where it is.
+Rows ReadArg(uint8_t arg, const Rows& current, const Rows& tex, const Rows& temp, const RasterState& st,
+             const Stage& stage, const PixelBatch& b, int c0, int c1, int lanes, Lanes* scratch) {
+  Rows r;
+  switch (arg & 0x0F) {
+    case 0:
+      r = RowsOf(b.attr[kAttrDiffuse]);
+      break;
+    case 1:
+      r = current;
+      break;
+    case 2:
+      r = tex;
+      break;
+    case 4:
+      r = RowsOf(b.attr[kAttrSpecular]);
+      break;
+    case 5:
+      r = temp;
+      break;
+    case 3:
+    case 6:
+    default: {
+      const float* constant = (arg & 0x0F) == 3 ? st.tfactor : stage.constant;
+      for (int c = c0; c < c1; ++c)
+        std::fill(scratch->c[c], scratch->c[c] + lanes, constant[(arg & 0x20) ? 3 : c]);  // ALPHAREPLICATE
+      r = RowsOf(scratch->c);
+      arg &= ~0x20;
+      break;
+    }
+  }
+  if (arg & 0x20) r.c[0] = r.c[1] = r.c[2] = r.c[3];  // ALPHAREPLICATE
+  if (arg & 0x10) {                                   // COMPLEMENT
+    for (int c = c0; c < c1; ++c) {
+      const float* in = r.c[c];
+      float* o = scratch->c[c];
+      EachFour(lanes, [&](int i) { Store(o + i, 1.0f - Load(in + i)); });
+      r.c[c] = scratch->c[c];
+    }
+  }
+  return r;
+}
+
 // Applies a D3DTEXTUREOP to channels [c0, c1) of the lanes.
-void ApplyOp(uint8_t op, const Lanes& a1, const Lanes& a2, const Lanes& current, const Lanes& tex, const PixelBatch& b,
+void ApplyOp(uint8_t op, const Rows& a1, const Rows& a2, const Rows& current, const Rows& tex, const PixelBatch& b,
              const RasterState& st, int c0, int c1, int lanes, Lanes* out) {
   for (int c = c0; c < c1; ++c) {
     float* o = out->c[c];
     const float* x = a1.c[c];
     const float* y = a2.c[c];
+    auto each = [&](auto f) {
+      EachFour(lanes, [&](int i) { Store(o + i, f(Load(x + i), Load(y + i), i)); });
+    };
+    auto blend = [&](const float* alpha) {
+      each([alpha](Vec4 x, Vec4 y, int i) {
+        Vec4 a = Load(alpha + i);
+        return x * a + y * (1.0f - a);
+      });
+    };
     switch (op) {
       case 2:
-        for (int i = 0; i < lanes; ++i) o[i] = x[i];
+        each([](Vec4 x, Vec4, int) { return x; });
         break;
       case 3:
-        for (int i = 0; i < lanes; ++i) o[i] = y[i];
+        each([](Vec4, Vec4 y, int) { return y; });
         break;
       case 4:
-        for (int i = 0; i < lanes; ++i) o[i] = x[i] * y[i];
+        each([](Vec4 x, Vec4 y, int) { return x * y; });
         break;
       case 5:
-        for (int i = 0; i < lanes; ++i) o[i] = Sat(2.0f * x[i] * y[i]);
+        each([](Vec4 x, Vec4 y, int) { return Sat(2.0f * x * y); });
         break;
       case 6:
-        for (int i = 0; i < lanes; ++i) o[i] = Sat(4.0f * x[i] * y[i]);
+        each([](Vec4 x, Vec4 y, int) { return Sat(4.0f * x * y); });
         break;
       case 7:
-        for (int i = 0; i < lanes; ++i) o[i] = Sat(x[i] + y[i]);
+        each([](Vec4 x, Vec4 y, int) { return Sat(x + y); });
         break;
       case 8:
-        for (int i = 0; i < lanes; ++i) o[i] = Sat(x[i] + y[i] - 0.5f);
+        each([](Vec4 x, Vec4 y, int) { return Sat(x + y - 0.5f); });
         break;
       case 9:
-        for (int i = 0; i < lanes; ++i) o[i] = Sat(2.0f * (x[i] + y[i] - 0.5f));
+        each([](Vec4 x, Vec4 y, int) { return Sat(2.0f * (x + y - 0.5f)); });
         break;
       case 10:
-        for (int i = 0; i < lanes; ++i) o[i] = Sat(x[i] - y[i]);
+        each([](Vec4 x, Vec4 y, int) { return Sat(x - y); });
         break;
       case 11:
-        for (int i = 0; i < lanes; ++i) o[i] = Sat(x[i] + y[i] - x[i] * y[i]);
+        each([](Vec4 x, Vec4 y, int) { return Sat(x + y - x * y); });
         break;
-      case 12: {
-        const float* a = b.attr[kAttrDiffuse][3];
-        for (int i = 0; i < lanes; ++i) o[i] = x[i] * a[i] + y[i] * (1.0f - a[i]);
+      case 12:
+        blend(b.attr[kAttrDiffuse][3]);
         break;
-      }
       case 13:
-        for (int i = 0; i < lanes; ++i) o[i] = x[i] * tex.c[3][i] + y[i] * (1.0f - tex.c[3][i]);
+        blend(tex.c[3]);
         break;
       case 14: {
         float a = st.tfactor[3];
-        for (int i = 0; i < lanes; ++i) o[i] = x[i] * a + y[i] * (1.0f - a);
+        each([a](Vec4 x, Vec4 y, int) { return x * a + y * (1.0f - a); });
         break;
       }
-      case 15:
-        for (int i = 0; i < lanes; ++i) o[i] = Sat(x[i] + y[i] * (1.0f - tex.c[3][i]));
+      case 15: {
+        const float* alpha = tex.c[3];
+        each([alpha](Vec4 x, Vec4 y, int i) { return Sat(x + y * (1.0f - Load(alpha + i))); });
         break;
+      }
       case 16:
-        for (int i = 0; i < lanes; ++i) o[i] = x[i] * current.c[3][i] + y[i] * (1.0f - current.c[3][i]);
+        blend(current.c[3]);
         break;
-      default:
-        for (int i = 0; i < lanes; ++i) o[i] = current.c[c][i];
-        break;  // DISABLE: pass through
+      default: {  // DISABLE: pass through
+        const float* pass = current.c[c];
+        each([pass](Vec4, Vec4, int i) { return Load(pass + i); });
+        break;
+      }
     }
   }
 }
@@ -145,56 +203,51 @@ bool UsesTexture(const Stage& s) { return ColorUsesTexture(s) || AlphaUsesTextur
 void SampleStage(const Stage& stage, const PixelBatch& b, Lanes* tex) {
   const float* u = b.attr[kAttrTex0 + stage.coord][0];
   const float* v = b.attr[kAttrTex0 + stage.coord][1];
-  float dudx[L], dvdx[L], dudy[L], dvdy[L];
-  for (int q = 0; q < b.quads; ++q) {
-    int l = 4 * q;
-    float ux = u[l + 1] - u[l], vx = v[l + 1] - v[l], uy = u[l + 2] - u[l], vy = v[l + 2] - v[l];
-    for (int k = 0; k < 4; ++k) {
-      dudx[l + k] = ux;
-      dvdx[l + k] = vx;
-      dudy[l + k] = uy;
-      dvdy[l + k] = vy;
-    }
-  }
   float* out[4] = {tex->c[0], tex->c[1], tex->c[2], tex->c[3]};
-  int lanes = 4 * b.quads;
   if (!stage.texture) {
-    for (int c = 0; c < 4; ++c) std::fill(out[c], out[c] + lanes, 1.0f);
+    for (int c = 0; c < 4; ++c) std::fill(out[c], out[c] + 4 * b.quads, 1.0f);
     return;
   }
-  SampleTexture(*stage.texture, stage.sampler, lanes, u, v, dudx, dvdx, dudy, dvdy, nullptr, nullptr, out);
+  SampleQuads(*stage.texture, stage.sampler, b.quads, u, v, out);
 }
 
 void ShadeStages(const RasterState& st, PixelBatch& b) {
   int lanes = 4 * b.quads;
-  Lanes current, temp, tex, a1, a2, result;
-  for (int c = 0; c < 4; ++c) {
-    std::memcpy(current.c[c], b.attr[kAttrDiffuse][c], sizeof(float) * size_t(lanes));
-    std::fill(temp.c[c], temp.c[c] + lanes, 0.0f);
-  }
+  // CURRENT and TEMP are rows in place: the diffuse colour, zeros, then a stage's result.
+  // Each stage writes a buffer neither of them reads.
+  alignas(16) static const float kZero[L] = {};
+  Rows current = RowsOf(b.attr[kAttrDiffuse]);
+  Rows temp = {{kZero, kZero, kZero, kZero}};
+  Lanes tex, scratch1, scratch2, results[3];
+  Rows tex_rows = RowsOf(tex.c);
   for (int s = 0; s < st.stage_count; ++s) {
     const Stage& stage = st.stages[s];
     if (UsesTexture(stage)) SampleStage(stage, b, &tex);
-    ReadArg(stage.color_arg[1], current, tex, temp, st, stage, b, lanes, &a1);
-    ReadArg(stage.color_arg[2], current, tex, temp, st, stage, b, lanes, &a2);
+    Lanes* result = &results[0];
+    while (result->c[0] == current.c[0] || result->c[0] == temp.c[0]) ++result;
     // An operation that reads a texture the stage does not have passes CURRENT through,
     // so untextured draws keep their vertex colour and alpha with the default stages.
     bool no_texture = !stage.texture;
     uint8_t color_op = no_texture && ColorUsesTexture(stage) ? uint8_t(1) : stage.color_op;
     uint8_t alpha_op = no_texture && AlphaUsesTexture(stage) ? uint8_t(1) : stage.alpha_op;
-    ApplyOp(color_op, a1, a2, current, tex, b, st, 0, 3, lanes, &result);
-    ReadArg(stage.alpha_arg[1], current, tex, temp, st, stage, b, lanes, &a1);
-    ReadArg(stage.alpha_arg[2], current, tex, temp, st, stage, b, lanes, &a2);
-    ApplyOp(alpha_op, a1, a2, current, tex, b, st, 3, 4, lanes, &result);
-    Lanes& dst = stage.result_temp ? temp : current;
-    for (int c = 0; c < 4; ++c) std::memcpy(dst.c[c], result.c[c], sizeof(float) * size_t(lanes));
+    Rows a1 = ReadArg(stage.color_arg[1], current, tex_rows, temp, st, stage, b, 0, 3, lanes, &scratch1);
+    Rows a2 = ReadArg(stage.color_arg[2], current, tex_rows, temp, st, stage, b, 0, 3, lanes, &scratch2);
+    ApplyOp(color_op, a1, a2, current, tex_rows, b, st, 0, 3, lanes, result);
+    a1 = ReadArg(stage.alpha_arg[1], current, tex_rows, temp, st, stage, b, 3, 4, lanes, &scratch1);
+    a2 = ReadArg(stage.alpha_arg[2], current, tex_rows, temp, st, stage, b, 3, 4, lanes, &scratch2);
+    ApplyOp(alpha_op, a1, a2, current, tex_rows, b, st, 3, 4, lanes, result);
+    (stage.result_temp ? temp : current) = RowsOf(result->c);
   }
   for (int c = 0; c < 4; ++c) {
-    for (int i = 0; i < lanes; ++i) {
-      float x = current.c[c][i];
-      if (st.add_specular && c < 3) x += b.attr[kAttrSpecular][c][i];
-      b.color[c][i] = Sat(x);
-    }
+    const float* spec = b.attr[kAttrSpecular][c];
+    bool add = st.add_specular && c < 3;
+    const float* in = current.c[c];
+    float* o = b.color[c];
+    EachFour(lanes, [&](int i) {
+      Vec4 x = Load(in + i);
+      if (add) x += Load(spec + i);
+      Store(o + i, Sat(x));
+    });
   }
   b.alive = lanes == 16 ? 0xFFFFu : ((1u << lanes) - 1);
 }

@@ -1,12 +1,12 @@
-// Texture filtering. Level of detail from the pixel footprint: with derivatives in texels
-// (dU/dx, dV/dx) and (dU/dy, dV/dy), px and py are their lengths; isotropic filtering takes
-// lod = log2(max(px, py)); anisotropic filtering takes N = min(ceil(max/min), MaxAnisotropy)
-// probes along the longer axis and lod = log2(max / N). lod <= 0 magnifies (MAGFILTER),
-// lod > 0 minifies (MINFILTER, MIPFILTER picks or blends levels).
+// Texture filtering. The level of detail comes from the pixel's footprint (footprint.h)
+// plus the biases; lod <= 0 magnifies (MAGFILTER), lod > 0 minifies (MINFILTER, MIPFILTER
+// picks or blends levels).
 #include "sample.h"
 
 #include <algorithm>
 #include <cmath>
+
+#include "footprint.h"
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -132,14 +132,16 @@ uint32_t FilterLevel(const TexLevel& level, const SamplerParams& s, uint32_t bor
 struct LevelChoice {
   uint32_t level0 = 0, frac = 0;
   bool linear = false;
+  bool magnify = false;
 };
 
-inline LevelChoice ChooseLevels(const TextureView& view, const SamplerParams& s, bool magnify, float lod) {
+inline LevelChoice ChooseLevels(const TextureView& view, const SamplerParams& s, float lod) {
   LevelChoice c;
+  c.magnify = lod <= 0.0f;
   uint32_t base = std::min<uint32_t>(s.max_level, view.level_count - 1);
   c.level0 = base;
-  if (magnify || s.mip == Filter::None || view.level_count == 1) {
-    c.linear = (magnify ? s.mag : s.min) != Filter::Point;
+  if (c.magnify || s.mip == Filter::None || view.level_count == 1) {
+    c.linear = (c.magnify ? s.mag : s.min) != Filter::Point;
     return c;
   }
   c.linear = s.min != Filter::Point;
@@ -166,9 +168,9 @@ inline uint32_t Probe(const TextureView& view, const SamplerParams& s, uint32_t 
 inline float ProbeOffset(int p, int n) { return (float(p) + 0.5f) / float(n) - 0.5f; }
 
 // Sums of the channels (b, g, r, a) of `probes` probes along (axis_u, axis_v) around (u, v).
-inline void SumProbesScalar(const TextureView& view, const SamplerParams& s, uint32_t border, const LevelChoice& c,
-                            int first, int probes, float u, float v, float axis_u, float axis_v, uint32_t sum[4]) {
-  for (int p = first; p < probes; ++p) {
+inline void SumProbes(const TextureView& view, const SamplerParams& s, uint32_t border, const LevelChoice& c,
+                      int probes, float u, float v, float axis_u, float axis_v, uint32_t sum[4]) {
+  for (int p = 0; p < probes; ++p) {
     float t = ProbeOffset(p, probes);
     uint32_t texel = Probe(view, s, border, c, u + axis_u * t, v + axis_v * t);
     for (int k = 0; k < 4; ++k) sum[k] += (texel >> (8 * k)) & 0xFFu;
@@ -274,79 +276,117 @@ inline bool FilterLevel4(const TexLevel& level, const SamplerParams& s, uint32_t
 #endif
 
 #if defined(__SSE2__)
-// Probe for lanes first..first + 3 of u, v at once, written to out[c][first + lane] as
-// Unpack does; false (nothing written) where FilterLevel4 declines.
-inline bool Probe4(const TextureView& view, const SamplerParams& s, uint32_t border, const LevelChoice& c,
-                   const float* u, const float* v, float* const out[4], int first) {
-  __m128 pu = _mm_loadu_ps(u), pv = _mm_loadu_ps(v);
-  __m128i lo, hi;
-  if (!FilterLevel4(view.level[c.level0], s, border, pu, pv, &lo, &hi)) return false;
-  if (c.frac != 0) {
-    __m128i lo1, hi1;
-    if (!FilterLevel4(view.level[c.level0 + 1], s, border, pu, pv, &lo1, &hi1)) return false;
-    const __m128i frac = _mm_set1_epi16(short(c.frac)), keep = _mm_set1_epi16(short(256 - c.frac));
-    lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(lo, keep), _mm_mullo_epi16(lo1, frac)), 8);
-    hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(hi, keep), _mm_mullo_epi16(hi1, frac)), 8);
-  }
-  alignas(16) uint16_t lanes[16];  // b, g, r, a of lanes 0..3
-  _mm_store_si128(reinterpret_cast<__m128i*>(lanes), lo);
-  _mm_store_si128(reinterpret_cast<__m128i*>(lanes + 8), hi);
-  constexpr float k = 1.0f / 255.0f;
-  for (int l = 0; l < 4; ++l) {
-    out[0][first + l] = float(lanes[4 * l + 2]) * k;
-    out[1][first + l] = float(lanes[4 * l + 1]) * k;
-    out[2][first + l] = float(lanes[4 * l]) * k;
-    out[3][first + l] = float(lanes[4 * l + 3]) * k;
+// Probe for four (u, v) lanes at once on the chosen levels, as Probe does lane by lane:
+// b, g, r, a in 16-bit lanes, lanes 0, 1 in `lo`, 2, 3 in `hi`. False where FilterLevel4
+// declines.
+inline bool Probe4(const TextureView& view, const SamplerParams& s, uint32_t border, const LevelChoice& c, __m128 u,
+                   __m128 v, __m128i* lo, __m128i* hi) {
+  if (!FilterLevel4(view.level[c.level0], s, border, u, v, lo, hi)) return false;
+  if (c.frac == 0) return true;
+  __m128i lo1, hi1;
+  if (!FilterLevel4(view.level[c.level0 + 1], s, border, u, v, &lo1, &hi1)) return false;
+  const __m128i frac = _mm_set1_epi16(short(c.frac)), keep = _mm_set1_epi16(short(256 - c.frac));
+  *lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(*lo, keep), _mm_mullo_epi16(lo1, frac)), 8);
+  *hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(*hi, keep), _mm_mullo_epi16(hi1, frac)), 8);
+  return true;
+}
+
+// Channel sums of a quad's probes: for each lane, the sum over `probes` probes along the
+// shared axis, one probe offset of all four lanes per step (the scalar path's sums: the
+// same coordinates, texels and integer additions). A single probe is Probe4 itself.
+inline bool SumProbes4(const TextureView& view, const SamplerParams& s, uint32_t border, const LevelChoice& c,
+                       int probes, const float* u, const float* v, float axis_u, float axis_v, __m128i* lo,
+                       __m128i* hi) {
+  const __m128 pu = _mm_loadu_ps(u), pv = _mm_loadu_ps(v);
+  if (probes == 1) return Probe4(view, s, border, c, pu, pv, lo, hi);
+  const __m128 au = _mm_set1_ps(axis_u), av = _mm_set1_ps(axis_v);
+  *lo = *hi = _mm_setzero_si128();
+  for (int p = 0; p < probes; ++p) {
+    __m128 t = _mm_set1_ps(ProbeOffset(p, probes));
+    __m128i plo, phi;
+    if (!Probe4(view, s, border, c, _mm_add_ps(pu, _mm_mul_ps(au, t)), _mm_add_ps(pv, _mm_mul_ps(av, t)), &plo, &phi))
+      return false;
+    *lo = _mm_add_epi16(*lo, plo);  // 16 probes of 255 fit in 16 bits
+    *hi = _mm_add_epi16(*hi, phi);
   }
   return true;
 }
 #endif
 
-// SumProbesScalar for every probe; with SSE2 four probes at a time (the same results).
-inline void SumProbes(const TextureView& view, const SamplerParams& s, uint32_t border, const LevelChoice& c,
-                      int probes, float u, float v, float axis_u, float axis_v, uint32_t sum[4]) {
-  sum[0] = sum[1] = sum[2] = sum[3] = 0;
-  int p = 0;
-#if defined(__SSE2__)
-  if (c.linear) {
-    __m128i total = _mm_setzero_si128();  // 16-bit lanes: b, g, r, a of two probes
-    const __m128 n = _mm_set1_ps(float(probes));
-    const __m128 half = _mm_set1_ps(0.5f);
-    const __m128i frac = _mm_set1_epi16(short(c.frac));
-    const __m128i k256i = _mm_set1_epi16(256);
-    const __m128i last = _mm_set1_epi32(probes - 1);
-    for (; p < probes; p += 4) {
-      // Lanes past the last probe repeat it and are masked out of the sum.
-      __m128i index = _mm_setr_epi32(p, p + 1, p + 2, p + 3);
-      __m128i past = _mm_cmpgt_epi32(index, last);
-      index = _mm_or_si128(_mm_andnot_si128(past, index), _mm_and_si128(past, last));
-      __m128 t = _mm_sub_ps(_mm_div_ps(_mm_add_ps(_mm_cvtepi32_ps(index), half), n), half);
-      __m128 pu = _mm_add_ps(_mm_set1_ps(u), _mm_mul_ps(_mm_set1_ps(axis_u), t));
-      __m128 pv = _mm_add_ps(_mm_set1_ps(v), _mm_mul_ps(_mm_set1_ps(axis_v), t));
-      __m128i lo, hi;
-      if (!FilterLevel4(view.level[c.level0], s, border, pu, pv, &lo, &hi)) break;
-      if (c.frac != 0) {
-        __m128i lo1, hi1;
-        if (!FilterLevel4(view.level[c.level0 + 1], s, border, pu, pv, &lo1, &hi1)) break;
-        // Lerp between the levels, as Probe does.
-        __m128i keep = _mm_sub_epi16(k256i, frac);
-        lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(lo, keep), _mm_mullo_epi16(lo1, frac)), 8);
-        hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(hi, keep), _mm_mullo_epi16(hi1, frac)), 8);
-      }
-      // One 16-bit mask lane per channel: probes 0, 1 in `lo`, 2, 3 in `hi`.
-      __m128i keep16 = _mm_packs_epi32(past, past);
-      keep16 = _mm_unpacklo_epi16(keep16, keep16);
-      lo = _mm_andnot_si128(_mm_unpacklo_epi32(keep16, keep16), lo);
-      hi = _mm_andnot_si128(_mm_unpackhi_epi32(keep16, keep16), hi);
-      total = _mm_add_epi16(total, _mm_add_epi16(lo, hi));  // 16 probes of 255 fit in 16 bits
+// What a call shares between its pixels.
+struct Sampler {
+  const TextureView& view;
+  const SamplerParams& s;
+  uint32_t border;
+  FootprintRule rule;
+
+  Sampler(const TextureView& v, const SamplerParams& p)
+      : view(v), s(p), border(p.address_u == Address::Border || p.address_v == Address::Border ? PackBorder(p.border) : 0) {
+    uint32_t base = std::min<uint32_t>(p.max_level, v.level_count - 1);
+    rule.width = float(v.level[base].width);
+    rule.height = float(v.level[base].height);
+    rule.max_probes = p.min == Filter::Anisotropic ? std::max(p.max_anisotropy, 1u) : 1;
+    rule.lod_bias = p.lod_bias;
+  }
+
+  // Pixel i at (u[i], v[i]) into out[c][i], one texel or probe at a time.
+  void Lane(const Footprint& f, const LevelChoice& c, const float* u, const float* v, float* const out[4],
+            int i) const {
+    float texel[4];
+    if (f.probes == 1 || c.magnify) {
+      Unpack(Probe(view, s, border, c, u[i], v[i]), texel);
+    } else {
+      // Probes spread along the major axis, averaged (sums of 8-bit channels).
+      uint32_t sum[4] = {0, 0, 0, 0};  // b, g, r, a
+      SumProbes(view, s, border, c, f.probes, u[i], v[i], f.axis_u, f.axis_v, sum);
+      float k = 1.0f / (255.0f * float(f.probes));
+      texel[0] = float(sum[2]) * k;
+      texel[1] = float(sum[1]) * k;
+      texel[2] = float(sum[0]) * k;
+      texel[3] = float(sum[3]) * k;
     }
-    p = std::min(p, probes);
-    alignas(16) uint16_t lanes[8];
-    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), total);
-    for (int k = 0; k < 4; ++k) sum[k] = uint32_t(lanes[k]) + lanes[k + 4];
+    for (int ch = 0; ch < 4; ++ch) out[ch][i] = texel[ch];
+  }
+
+  // Pixels first..first + 3, which share the footprint, as Lane does each.
+  void Quad(const Footprint& f, const LevelChoice& c, const float* u, const float* v, float* const out[4],
+            int first) const {
+#if defined(__SSE2__)
+    if (c.linear) {
+      int probes = c.magnify ? 1 : f.probes;
+      __m128i lo, hi;
+      if (SumProbes4(view, s, border, c, probes, u + first, v + first, f.axis_u, f.axis_v, &lo, &hi)) {
+        // Lane l's b, g, r, a as floats, transposed into one register per channel.
+        const __m128i zero = _mm_setzero_si128();
+        __m128 b = _mm_cvtepi32_ps(_mm_unpacklo_epi16(lo, zero)), g = _mm_cvtepi32_ps(_mm_unpackhi_epi16(lo, zero));
+        __m128 r = _mm_cvtepi32_ps(_mm_unpacklo_epi16(hi, zero)), a = _mm_cvtepi32_ps(_mm_unpackhi_epi16(hi, zero));
+        _MM_TRANSPOSE4_PS(b, g, r, a);
+        const __m128 k = _mm_set1_ps(1.0f / (255.0f * float(probes)));
+        _mm_storeu_ps(out[0] + first, _mm_mul_ps(r, k));
+        _mm_storeu_ps(out[1] + first, _mm_mul_ps(g, k));
+        _mm_storeu_ps(out[2] + first, _mm_mul_ps(b, k));
+        _mm_storeu_ps(out[3] + first, _mm_mul_ps(a, k));
+        return;
+      }
+    }
+#endif
+    for (int l = 0; l < 4; ++l) Lane(f, c, u, v, out, first + l);
+  }
+};
+
+// Derivatives of four quads (16 lanes from `u`): lane 1 - lane 0 across, lane 2 - lane 0 down.
+inline void QuadDerivatives4(const float* u, float ddx[4], float ddy[4]) {
+#if defined(__SSE2__)
+  __m128 q0 = _mm_loadu_ps(u), q1 = _mm_loadu_ps(u + 4), q2 = _mm_loadu_ps(u + 8), q3 = _mm_loadu_ps(u + 12);
+  _MM_TRANSPOSE4_PS(q0, q1, q2, q3);  // q0..q2: lanes 0..2 of each quad
+  _mm_storeu_ps(ddx, _mm_sub_ps(q1, q0));
+  _mm_storeu_ps(ddy, _mm_sub_ps(q2, q0));
+#else
+  for (int q = 0; q < 4; ++q) {
+    ddx[q] = u[4 * q + 1] - u[4 * q];
+    ddy[q] = u[4 * q + 2] - u[4 * q];
   }
 #endif
-  SumProbesScalar(view, s, border, c, p, probes, u, v, axis_u, axis_v, sum);
 }
 
 }  // namespace
@@ -358,74 +398,64 @@ void SampleTexture(const TextureView& view, const SamplerParams& s, int count, c
     for (int i = 0; i < count; ++i) out[0][i] = out[1][i] = out[2][i] = out[3][i] = 1.0f;
     return;
   }
-  uint32_t base = std::min<uint32_t>(s.max_level, view.level_count - 1);
-  float w = float(view.level[base].width), h = float(view.level[base].height);
-  bool aniso = s.min == Filter::Anisotropic && s.max_anisotropy > 1;
-  uint32_t border = PackBorder(s.border);
-  float lod = 0.0f;
-  int probes = 1;
-  float axis_u = 0.0f, axis_v = 0.0f;
+  const Sampler sampler(view, s);
+  Footprint f;
   LevelChoice levels;
-  bool magnify = false;
   auto same_as_previous = [&](int j) {
     return !lod_override && dudx && dudx[j] == dudx[j - 1] && dvdx[j] == dvdx[j - 1] && dudy[j] == dudy[j - 1] &&
            dvdy[j] == dvdy[j - 1];
   };
-  for (int i = 0; i < count; ++i) {
+  for (int i = 0; i < count;) {
     // Lanes of a quad share their derivatives: the footprint is computed once per change.
     bool same_footprint = i > 0 && same_as_previous(i);
     if (!same_footprint) {
-      lod = 0.0f;
-      probes = 1;
-      axis_u = axis_v = 0.0f;
-    }
-    if (!same_footprint && lod_override) {
-      lod = lod_override[i];
-    } else if (!same_footprint && dudx) {
-      float dux = dudx[i] * w, dvx = dvdx[i] * h, duy = dudy[i] * w, dvy = dvdy[i] * h;
-      float px = std::sqrt(dux * dux + dvx * dvx), py = std::sqrt(duy * duy + dvy * dvy);
-      float pmax = std::max(px, py), pmin = std::min(px, py);
-      if (aniso && pmax > 1.0f && pmin > 0.0f) {
-        float ratio = std::ceil(pmax / pmin - 1e-4f);
-        probes = int(std::clamp(ratio, 1.0f, float(s.max_anisotropy)));
-        pmax /= float(probes);
-        if (px >= py) {
-          axis_u = dudx[i];
-          axis_v = dvdx[i];
-        } else {
-          axis_u = dudy[i];
-          axis_v = dvdy[i];
-        }
-      }
-      lod = pmax > 0.0f ? std::log2(pmax) : -100.0f;
+      f = Footprint();
+      if (lod_override)
+        f.lod = lod_override[i];
+      else if (dudx)
+        f = FootprintOf(sampler.rule, dudx[i], dvdx[i], dudy[i], dvdy[i]);
     }
     if (!same_footprint || lod_bias_extra) {
-      float lod_i = lod + s.lod_bias + (lod_bias_extra ? lod_bias_extra[i] : 0.0f);
-      magnify = lod_i <= 0.0f;
-      levels = ChooseLevels(view, s, magnify, lod_i);
+      levels = ChooseLevels(view, s, f.lod + s.lod_bias + (lod_bias_extra ? lod_bias_extra[i] : 0.0f));
     }
-#if defined(__SSE2__)
-    // A quad whose lanes share the footprint and take one bilinear probe: all four at once.
-    if ((probes == 1 || magnify) && levels.linear && !lod_bias_extra && i + 4 <= count && same_as_previous(i + 1) &&
-        same_as_previous(i + 2) && same_as_previous(i + 3) && Probe4(view, s, border, levels, u + i, v + i, out, i)) {
-      i += 3;
-      continue;
-    }
-#endif
-    float texel[4];
-    if (probes == 1 || magnify) {
-      Unpack(Probe(view, s, border, levels, u[i], v[i]), texel);
+    if (!lod_bias_extra && i + 4 <= count && same_as_previous(i + 1) && same_as_previous(i + 2) &&
+        same_as_previous(i + 3)) {
+      sampler.Quad(f, levels, u, v, out, i);
+      i += 4;
     } else {
-      // Probes spread along the major axis, averaged (sums of 8-bit channels).
-      uint32_t sum[4];  // b, g, r, a
-      SumProbes(view, s, border, levels, probes, u[i], v[i], axis_u, axis_v, sum);
-      float k = 1.0f / (255.0f * float(probes));
-      texel[0] = float(sum[2]) * k;
-      texel[1] = float(sum[1]) * k;
-      texel[2] = float(sum[0]) * k;
-      texel[3] = float(sum[3]) * k;
+      sampler.Lane(f, levels, u, v, out, i);
+      ++i;
     }
-    for (int c = 0; c < 4; ++c) out[c][i] = texel[c];
+  }
+}
+
+void SampleQuads(const TextureView& view, const SamplerParams& s, int quads, const float* u, const float* v,
+                 float* const out[4]) {
+  if (view.level_count == 0) {
+    for (int i = 0; i < 4 * quads; ++i) out[0][i] = out[1][i] = out[2][i] = out[3][i] = 1.0f;
+    return;
+  }
+  const Sampler sampler(view, s);
+  for (int q0 = 0; q0 < quads; q0 += 4) {
+    int n = std::min(4, quads - q0);
+    const float* gu = u + 4 * q0;
+    const float* gv = v + 4 * q0;
+    float pad_u[16], pad_v[16];  // the last quads of a batch, missing ones empty
+    if (n < 4) {
+      std::fill(pad_u + 4 * n, pad_u + 16, 0.0f);
+      std::fill(pad_v + 4 * n, pad_v + 16, 0.0f);
+      std::copy(gu, gu + 4 * n, pad_u);
+      std::copy(gv, gv + 4 * n, pad_v);
+      gu = pad_u;
+      gv = pad_v;
+    }
+    float dudx[4], dvdx[4], dudy[4], dvdy[4];
+    QuadDerivatives4(gu, dudx, dudy);
+    QuadDerivatives4(gv, dvdx, dvdy);
+    Footprint f[4];
+    FootprintsOf4(sampler.rule, dudx, dvdx, dudy, dvdy, f);
+    for (int q = 0; q < n; ++q)
+      sampler.Quad(f[q], ChooseLevels(view, s, f[q].lod + s.lod_bias), u, v, out, 4 * (q0 + q));
   }
 }
 

@@ -57,4 +57,11 @@ void SampleTexture(const TextureView& view, const SamplerParams& sampler, int co
                    const float* dudx, const float* dvdx, const float* dudy, const float* dvdy,
                    const float* lod_override, const float* lod_bias_extra, float* const out[4]);
 
+// Samples `quads` 2x2 quads, lanes 4q..4q + 3 at (u, v)[4q + k], pixels (x, y), (x+1, y),
+// (x, y+1), (x+1, y+1): the same texels as SampleTexture given each lane its quad's
+// derivatives, lane 1 - lane 0 across and lane 2 - lane 0 down, with the footprints computed
+// four quads at a time.
+void SampleQuads(const TextureView& view, const SamplerParams& sampler, int quads, const float* u, const float* v,
+                 float* const out[4]);
+
 }  // namespace lumaveil::d3d9::core
