@@ -225,26 +225,35 @@ HRESULT Device::Present(const RECT* src, const RECT* dst, HWND override_window, 
     needs_reset_ = true;
     return D3DERR_DEVICELOST;
   }
-  Surface* bb = back_buffer_;
-  ResolveBackBuffer();
   HWND window = override_window ? override_window : (params_.hDeviceWindow ? params_.hDeviceWindow : focus_);
-  if (!win32::PresentFrame(window, present_pixels_.data(), int(bb->width()), int(bb->height()), int(bb->width())))
-    return Fail(D3DERR_INVALIDCALL, "Present", "the window is gone");
+  uint32_t width = back_buffer_->width(), height = back_buffer_->height();
+  // Straight into the window's memory when it takes the frame as is; else through our copy.
+  win32::FrameTarget target;
+  bool presented;
+  if (win32::AcquireFrameTarget(window, this, int(width), int(height), &target)) {
+    ResolveBackBuffer(target.pixels, uint32_t(target.stride));
+    presented = win32::PresentAcquiredFrame(window, this);
+  } else {
+    ResolveBackBuffer(present_pixels_.data(), width);
+    presented = win32::PresentFrame(window, present_pixels_.data(), int(width), int(height), int(width));
+  }
+  if (!presented) return Fail(D3DERR_INVALIDCALL, "Present", "the window is gone");
   return D3D_OK;
 }
 
 // Resolve fused with the conversion for the window, in row bands on the worker threads.
-void Device::ResolveBackBuffer() {
+void Device::ResolveBackBuffer(uint32_t* out, uint32_t stride) {
   struct Job {
     Surface* bb;
     uint32_t* out;
+    uint32_t stride;
     uint32_t rows;
   };
   Surface* bb = back_buffer_;
-  Job job{bb, present_pixels_.data(), 32};
+  Job job{bb, out, stride, 32};
   auto run = [](void* context, int index, int) {
     const Job& j = *static_cast<const Job*>(context);
-    core::Resolve(j.bb->raw_words(), j.bb->width(), j.bb->height(), j.bb->samples(), j.out, j.bb->width(), true,
+    core::Resolve(j.bb->raw_words(), j.bb->width(), j.bb->height(), j.bb->samples(), j.out, j.stride, true,
                   j.bb->pending(), uint32_t(index) * j.rows, uint32_t(index + 1) * j.rows);
   };
   int jobs = int((bb->height() + job.rows - 1) / job.rows);
