@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "com.h"
+#include "core/resolve.h"
 #include "state.h"
 
 namespace lumaveil::d3d9 {
@@ -216,6 +217,8 @@ class Device final : public RefCounted<IDirect3DDevice9> {
   Surface* render_target_ = nullptr;  // bound (device reference), slot 0 only
   Surface* depth_stencil_ = nullptr;  // bound (device reference)
   std::vector<uint32_t> present_pixels_;  // the frame for windows that cannot take it directly
+  core::HeldTiles held_;                  // what the last present's destination holds, per tile
+  HWND held_window_ = nullptr;            // that destination: a window lent directly, or null (ours)
   DeviceState state_;
   std::unordered_map<DWORD, IDirect3DVertexDeclaration9*> fvf_declarations_;  // device references
   bool software_vp_ = false;

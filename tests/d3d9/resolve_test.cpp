@@ -28,7 +28,7 @@ TEST(ResolveTest, MatchesBoxAverageWithPendingTiles) {
   struct Size {
     uint32_t w, h;
   };
-  for (uint32_t samples : {4u, 8u}) {
+  for (uint32_t samples : {1u, 2u, 4u, 8u}) {
     for (Size size : {Size{1, 1}, Size{3, 5}, Size{8, 8}, Size{13, 9}, Size{37, 19}, Size{64, 17}}) {
       for (bool set_alpha : {false, true}) {
         for (int pending_mode = 0; pending_mode < 3; ++pending_mode) {  // none, some tiles, all tiles
@@ -93,6 +93,50 @@ TEST(ResolveTest, RowRangeWritesOnlyThoseRows) {
       uint32_t expected = y >= 3 && y < 7 ? BoxAverage(&src[(y * w + x) * samples], samples) : 0x12345678u;
       ASSERT_EQ(dst[y * w + x], expected) << x << "," << y;
     }
+}
+
+// Pending tiles marked as held with the same value keep whatever the destination has; every
+// other tile is written, and the flags then say which tiles hold the clear value. A different
+// clear value, or `valid` false, writes them all.
+TEST(ResolveTest, HeldPendingTilesAreLeftAlone) {
+  const uint32_t w = 45, h = 29, samples = 4, tiles_x = 6, tiles_y = 4;
+  std::mt19937 rng(5);
+  std::vector<uint32_t> src(w * h * samples);
+  for (uint32_t& s : src) s = rng();
+  PendingClear pending;
+  pending.tiles_x = tiles_x;
+  pending.tiles_y = tiles_y;
+  pending.value = 0x00102030u;
+  for (uint32_t i = 0; i < tiles_x * tiles_y; ++i) pending.tile.push_back(rng() % 3 != 0);
+  pending.count = 1;
+  const uint32_t fill = pending.value | 0xFF000000u;
+  struct Case {
+    bool valid;
+    uint32_t value;
+    bool keeps;
+  };
+  for (Case c : {Case{true, fill, true}, Case{true, fill + 1, false}, Case{false, fill, false}}) {
+    SCOPED_TRACE(testing::Message() << "valid " << c.valid << " value " << std::hex << c.value);
+    HeldTiles held;
+    for (uint32_t i = 0; i < tiles_x * tiles_y; ++i) held.tile.push_back(rng() % 2);
+    const std::vector<uint8_t> was_held = held.tile;
+    held.valid = c.valid;
+    held.value = c.value;
+    const uint32_t stride = w + 2;
+    std::vector<uint32_t> dst(stride * h, 0xDEADBEEFu);
+    for (uint32_t band = 0; band < h; band += 16)  // bands of whole tile rows, as the device runs them
+      Resolve(src.data(), w, h, samples, dst.data(), stride, true, &pending, band, band + 16, &held);
+    EXPECT_EQ(held.tile, pending.tile);
+    for (uint32_t y = 0; y < h; ++y)
+      for (uint32_t x = 0; x < stride; ++x) {
+        size_t t = (y / kTileSize) * tiles_x + x / kTileSize;
+        uint32_t expected = x >= w                   ? 0xDEADBEEFu
+                            : !pending.tile[t]       ? BoxAverage(&src[(y * w + x) * samples], samples) | 0xFF000000u
+                            : c.keeps && was_held[t] ? 0xDEADBEEFu
+                                                     : fill;
+        ASSERT_EQ(dst[y * stride + x], expected) << x << "," << y;
+      }
+  }
 }
 
 }  // namespace
