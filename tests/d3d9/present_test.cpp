@@ -63,46 +63,47 @@ TEST_P(PresentSamplesTest, IntoWiderWindowMemoryMatchesTheCopiedPresent) {
     for (int x = w; x < stride; ++x) ASSERT_EQ(Memory(x, y), kMark) << "padding " << x << "," << y;
 }
 
-// A mark in a background tile stands for memory the device must not have to write again.
+// A mark in a background tile stands for memory the device must not have to write again. Each
+// step follows a direct present and ends with one.
 TEST_F(PresentTest, HeldBackgroundIsKeptUntilTheColourOrTheDestinationChanges) {
+  enum class Before { kNothing, kCopiedPresent, kReset };
+  struct Step {
+    const char* what;
+    D3DCOLOR color;
+    Before before;
+    bool window_holds_ours, kept;
+  };
+  const Step steps[] = {
+      {"same colour, window still holds our frame", 0xFF102030, Before::kNothing, true, true},
+      {"the window lost our frame", 0xFF102030, Before::kNothing, false, false},
+      {"new clear colour", 0xFF405060, Before::kNothing, true, false},
+      {"a copied present came in between", 0xFF405060, Before::kCopiedPresent, true, false},
+      {"Reset in between", 0xFF405060, Before::kReset, true, false},
+  };
   Create(40, 24);
   fake::Get().target.stride = 48;
   DrawFrame(device_, 0xFF102030, 2, 2);
   PresentDirect(false);
   const int mx = 35, my = 20;  // a tile the triangle never touches
-  Memory(mx, my) = kMark;
-
-  DrawFrame(device_, 0xFF102030, 3, 2);
-  PresentDirect(true);
-  EXPECT_EQ(Memory(mx, my), kMark) << "same colour, window still holds our frame";
-  DrawFrame(device_, 0xFF102030, 3, 2);
-  PresentDirect(false);
-  EXPECT_EQ(Memory(mx, my), 0xFF102030u) << "the window lost our frame";
-
-  Memory(mx, my) = kMark;
-  DrawFrame(device_, 0xFF405060, 3, 2);
-  PresentDirect(true);
-  EXPECT_EQ(Memory(mx, my), 0xFF405060u) << "new clear colour";
-
-  Memory(mx, my) = kMark;
-  DrawFrame(device_, 0xFF405060, 3, 2);
-  CopiedFrame(device_);
-  DrawFrame(device_, 0xFF405060, 3, 2);
-  PresentDirect(true);
-  EXPECT_EQ(Memory(mx, my), 0xFF405060u) << "a copied present came in between";
-
-  // Reset rebuilds our own copy too.
-  Memory(mx, my) = kMark;
-  DrawFrame(device_, 0xFF405060, 3, 2);
-  CopiedFrame(device_);
   D3DPRESENT_PARAMETERS p = Params(40, 24);
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    Memory(mx, my) = kMark;
+    if (step.before == Before::kCopiedPresent) {
+      DrawFrame(device_, step.color, 3, 2);
+      CopiedFrame(device_);
+    }
+    if (step.before == Before::kReset) ASSERT_EQ(device_->Reset(&p), D3D_OK);
+    DrawFrame(device_, step.color, 3, 2);
+    PresentDirect(step.window_holds_ours);
+    EXPECT_EQ(Memory(mx, my), step.kept ? kMark : step.color);
+  }
+  // Reset rebuilds our own copy too.
+  DrawFrame(device_, 0xFF405060, 3, 2);
+  CopiedFrame(device_);
   ASSERT_EQ(device_->Reset(&p), D3D_OK);
   DrawFrame(device_, 0xFF405060, 3, 2);
-  EXPECT_EQ(CopiedFrame(device_)[size_t(my) * 40 + mx], 0xFF405060u) << "copied after Reset";
-  ASSERT_EQ(device_->Reset(&p), D3D_OK);
-  DrawFrame(device_, 0xFF405060, 3, 2);
-  PresentDirect(true);
-  EXPECT_EQ(Memory(mx, my), 0xFF405060u) << "direct after Reset";
+  EXPECT_EQ(CopiedFrame(device_)[size_t(my) * 40 + mx], 0xFF405060u);
 }
 
 // Random frames (two clear colours, a moving triangle, some presented by copy) on one device
