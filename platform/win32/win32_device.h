@@ -30,7 +30,8 @@ bool GetClientState(HWND hwnd, ClientState* out);
 bool PresentFrame(HWND hwnd, const uint32_t* pixels, int width, int height, int stride);
 
 // Window memory a device may resolve a frame into directly, lent by AcquireFrameTarget
-// until the matching PresentAcquiredFrame.
+// until the matching PresentAcquiredFrame. Any thread may write the pixels in between; the
+// calls themselves stay on the message-loop thread.
 struct FrameTarget {
   uint32_t* pixels;       // rows top to bottom, 0xAARRGGBB words (alpha ignored)
   int stride;             // in pixels
