@@ -30,50 +30,53 @@ TEST(ResolveTest, MatchesBoxAverageWithPendingTiles) {
   };
   for (uint32_t samples : {1u, 2u, 4u, 8u}) {
     for (Size size : {Size{1, 1}, Size{3, 5}, Size{8, 8}, Size{13, 9}, Size{37, 19}, Size{64, 17}}) {
-      for (bool set_alpha : {false, true}) {
-        for (int pending_mode = 0; pending_mode < 3; ++pending_mode) {  // none, some tiles, all tiles
-          SCOPED_TRACE(testing::Message() << samples << " samples " << size.w << "x" << size.h << " alpha "
-                                          << set_alpha << " pending " << pending_mode);
-          std::vector<uint32_t> src(size_t(size.w) * size.h * samples);
-          for (size_t i = 0; i < src.size(); ++i) {
-            // Mostly random, some extremes and runs of equal samples (the copy shortcut).
-            uint32_t r = rng();
-            if (i % samples == 0 && r % 4 == 0) {
-              uint32_t value = r % 8 == 0 ? 0xFFFFFFFFu : rng();
-              for (uint32_t k = 0; k < samples && i + k < src.size(); ++k) src[i + k] = value;
-              i += samples - 1;
-              continue;
-            }
-            src[i] = r % 16 == 1 ? 0xFFFFFFFFu : r % 16 == 2 ? 0u : r;
-          }
-          PendingClear pending;
-          pending.tiles_x = (size.w + kTileSize - 1) / kTileSize;
-          pending.tiles_y = (size.h + kTileSize - 1) / kTileSize;
-          pending.tile.assign(size_t(pending.tiles_x) * pending.tiles_y, 0);
-          pending.value = 0x80C0FF01u;
-          uint32_t count = 0;
-          for (uint8_t& t : pending.tile) {
-            t = pending_mode == 2 || (pending_mode == 1 && rng() % 2);
-            count += t;
-          }
-          pending.count = count;
-
-          const uint32_t stride = size.w + 3;
-          std::vector<uint32_t> dst(size_t(stride) * size.h, 0xDEADBEEFu);
-          Resolve(src.data(), size.w, size.h, samples, dst.data(), stride, set_alpha,
-                  pending_mode ? &pending : nullptr);
-          uint32_t mask = set_alpha ? 0xFF000000u : 0;
-          for (uint32_t y = 0; y < size.h; ++y) {
-            for (uint32_t x = 0; x < size.w; ++x) {
-              const uint32_t* s = &src[(size_t(y) * size.w + x) * samples];
-              bool is_pending = pending_mode && pending.tile[(y / kTileSize) * pending.tiles_x + x / kTileSize];
-              uint32_t expected = (is_pending ? pending.value : BoxAverage(s, samples)) | mask;
-              ASSERT_EQ(dst[size_t(y) * stride + x], expected) << "pixel " << x << "," << y;
-              if (!is_pending) {
-                ASSERT_EQ(ResolvePixel(src.data(), size.w, samples, x, y), BoxAverage(s, samples));
+      for (uint32_t uniform_in_8 : {2u, 7u}) {  // share of pixels whose samples are all equal
+        for (bool set_alpha : {false, true}) {
+          for (int pending_mode = 0; pending_mode < 3; ++pending_mode) {  // none, some tiles, all tiles
+            SCOPED_TRACE(testing::Message() << samples << " samples " << size.w << "x" << size.h << " alpha "
+                                            << set_alpha << " pending " << pending_mode << " uniform "
+                                            << uniform_in_8 << "/8");
+            std::vector<uint32_t> src(size_t(size.w) * size.h * samples);
+            for (size_t i = 0; i < src.size(); ++i) {
+              // Random, some extremes and pixels whose samples are all equal (the copy shortcuts).
+              uint32_t r = rng();
+              if (i % samples == 0 && r % 8 < uniform_in_8) {
+                uint32_t value = r % 8 == 0 ? 0xFFFFFFFFu : rng();
+                for (uint32_t k = 0; k < samples && i + k < src.size(); ++k) src[i + k] = value;
+                i += samples - 1;
+                continue;
               }
+              src[i] = r % 16 == 1 ? 0xFFFFFFFFu : r % 16 == 2 ? 0u : r;
             }
-            for (uint32_t x = size.w; x < stride; ++x) ASSERT_EQ(dst[size_t(y) * stride + x], 0xDEADBEEFu);
+            PendingClear pending;
+            pending.tiles_x = (size.w + kTileSize - 1) / kTileSize;
+            pending.tiles_y = (size.h + kTileSize - 1) / kTileSize;
+            pending.tile.assign(size_t(pending.tiles_x) * pending.tiles_y, 0);
+            pending.value = 0x80C0FF01u;
+            uint32_t count = 0;
+            for (uint8_t& t : pending.tile) {
+              t = pending_mode == 2 || (pending_mode == 1 && rng() % 2);
+              count += t;
+            }
+            pending.count = count;
+
+            const uint32_t stride = size.w + 3;
+            std::vector<uint32_t> dst(size_t(stride) * size.h, 0xDEADBEEFu);
+            Resolve(src.data(), size.w, size.h, samples, dst.data(), stride, set_alpha,
+                    pending_mode ? &pending : nullptr);
+            uint32_t mask = set_alpha ? 0xFF000000u : 0;
+            for (uint32_t y = 0; y < size.h; ++y) {
+              for (uint32_t x = 0; x < size.w; ++x) {
+                const uint32_t* s = &src[(size_t(y) * size.w + x) * samples];
+                bool is_pending = pending_mode && pending.tile[(y / kTileSize) * pending.tiles_x + x / kTileSize];
+                uint32_t expected = (is_pending ? pending.value : BoxAverage(s, samples)) | mask;
+                ASSERT_EQ(dst[size_t(y) * stride + x], expected) << "pixel " << x << "," << y;
+                if (!is_pending) {
+                  ASSERT_EQ(ResolvePixel(src.data(), size.w, samples, x, y), BoxAverage(s, samples));
+                }
+              }
+              for (uint32_t x = size.w; x < stride; ++x) ASSERT_EQ(dst[size_t(y) * stride + x], 0xDEADBEEFu);
+            }
           }
         }
       }

@@ -60,6 +60,22 @@ inline __m128i Average4(const uint32_t* row) {
   s23 = _mm_srli_epi16(_mm_add_epi16(s23, half), kShift);
   return _mm_packus_epi16(s01, s23);
 }
+
+// True when every sample of pixels x0..x0 + 3 of a row equals its pixel's first sample (the
+// interior of drawn triangles); *firsts then holds those four.
+template <uint32_t kSamples>
+inline bool Uniform4(const uint32_t* row, __m128i* firsts) {
+  __m128i equal = _mm_set1_epi32(-1);
+  for (uint32_t p = 0; p < 4; ++p) {
+    const uint32_t* s = row + p * kSamples;
+    const __m128i first = _mm_set1_epi32(int(s[0]));
+    for (uint32_t i = 0; i < kSamples; i += 4)
+      equal = _mm_and_si128(equal, _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)), first));
+  }
+  if (_mm_movemask_epi8(equal) != 0xFFFF) return false;
+  *firsts = _mm_setr_epi32(int(row[0]), int(row[kSamples]), int(row[2 * kSamples]), int(row[3 * kSamples]));
+  return true;
+}
 #endif
 
 // Averages pixels [x0, x1) of one source row into out[x0, x1).
@@ -69,9 +85,11 @@ void ResolveSpan(const uint32_t* row, uint32_t x0, uint32_t x1, uint32_t* out, u
 #if defined(__SSE2__)
   if constexpr (kSamples == 4 || kSamples == 8) {
     const __m128i alpha = _mm_set1_epi32(int(or_mask));
-    for (; x + 4 <= x1; x += 4)
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
-                       _mm_or_si128(Average4<kSamples>(row + x * kSamples), alpha));
+    for (; x + 4 <= x1; x += 4) {
+      __m128i four;
+      if (!Uniform4<kSamples>(row + x * kSamples, &four)) four = Average4<kSamples>(row + x * kSamples);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_or_si128(four, alpha));
+    }
   }
 #endif
   for (; x < x1; ++x) out[x] = Average<kSamples>(row + x * kSamples) | or_mask;
