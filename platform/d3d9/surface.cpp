@@ -19,7 +19,13 @@ Surface::Surface(Device* device, const SurfaceDesc& desc, IUnknown* container, b
     pitch_ = RowPitch(desc.format, desc.width);
     words = (size_t(pitch_) * RowCount(desc.format, desc.height) + 3) / 4;
   }
-  storage_.assign(words, 0);
+  if (is_render_target() || is_depth()) {
+    // Starts as a pending clear to zero: memory is touched only where drawn into or read.
+    storage_.reset(new uint32_t[words]);
+    FastClear(0);
+  } else {
+    storage_.reset(new uint32_t[words]());
+  }
 }
 
 Surface::~Surface() = default;
@@ -36,7 +42,7 @@ void Surface::FastClear(uint32_t value) {
 void Surface::MaterializeAll() {
   for (uint32_t ty = 0; ty < pending_.tiles_y && pending_.count; ++ty)
     for (uint32_t tx = 0; tx < pending_.tiles_x; ++tx)
-      core::MaterializeTile(storage_.data(), desc_.width, desc_.height, samples_, &pending_, tx, ty);
+      core::MaterializeTile(storage_.get(), desc_.width, desc_.height, samples_, &pending_, tx, ty);
 }
 
 ULONG Surface::AddRef() { return container_ ? container_->AddRef() : RefCounted::AddRef(); }

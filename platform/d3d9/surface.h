@@ -4,12 +4,13 @@
 // bytes; per row of 4x4 blocks for DXT). Render targets (X8R8G8B8 / A8R8G8B8) hold one
 // 32-bit colour per sample, samples of a pixel adjacent: index (y * width + x) * samples + s.
 // Depth surfaces hold one 32-bit unsigned depth per sample in the same order, quantised to
-// the format's depth bits (D16: 0..65535, D24: 0..2^24-1). A texture's level surfaces
-// forward their reference counts to the texture, which owns them.
+// the format's depth bits (D16: 0..65535, D24: 0..2^24-1). Both start as a pending fast
+// clear to zero, so their memory is touched only where drawn into or read. A texture's
+// level surfaces forward their reference counts to the texture, which owns them.
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "core/tiles.h"
 #include "resource.h"
@@ -52,10 +53,10 @@ class Surface final : public Resource<IDirect3DSurface9> {
   uint8_t* bytes() { return reinterpret_cast<uint8_t*>(words()); }
   uint32_t* words() {  // render targets and depth: one per sample
     if (pending_.count) MaterializeAll();
-    return storage_.data();
+    return storage_.get();
   }
   // Storage as is, for the rasterizer and resolve, which honour pending() tile by tile.
-  uint32_t* raw_words() { return storage_.data(); }
+  uint32_t* raw_words() { return storage_.get(); }
   core::PendingClear* pending() { return pending_.count ? &pending_ : nullptr; }
   // Depth-stencil surfaces: the stencil value every word holds, or -1 when not known.
   int32_t uniform_stencil() const { return uniform_stencil_; }
@@ -75,7 +76,7 @@ class Surface final : public Resource<IDirect3DSurface9> {
   IUnknown* container_;
   uint32_t samples_ = 1;
   uint32_t pitch_ = 0;
-  std::vector<uint32_t> storage_;
+  std::unique_ptr<uint32_t[]> storage_;  // render targets and depth: unwritten until materialised
   core::PendingClear pending_;
   int32_t uniform_stencil_ = 0;
   bool locked_ = false;

@@ -5,6 +5,9 @@
 // buffer). Source rows are 0xAARRGGBB; a surface in the same layout is filled by row copies, any
 // other layout through SDL_ConvertPixels one row at a time. Scaling is nearest-neighbour with a
 // column map that is rebuilt only when the sizes change, so steady-state presents allocate nothing.
+// A device whose frame fits the surface as is writes straight into it instead (AcquireFrameTarget);
+// the surface's userdata then marks it as the memory that frame went to, so a surface SDL replaced
+// (resizes) is never taken for one still holding it.
 #include "state.h"
 #include "win32_device.h"
 
@@ -44,10 +47,21 @@ void BuildColumnMap(Window& w, int src_width, int dst_width) {
   w.scale_dst_width = dst_width;
 }
 
+// 32-bit words with red, green, blue where 0xAARRGGBB has them.
+bool IsFrameLayout(const SDL_PixelFormat* f) {
+  return f->BytesPerPixel == 4 && f->Rmask == 0x00FF0000 && f->Gmask == 0x0000FF00 && f->Bmask == 0x000000FF;
+}
+
+// The window's surface when the window shows anything.
+SDL_Surface* ShownSurface(const Window& w) {
+  if (!w.visible || w.minimised || !w.sdl || w.client.right <= w.client.left || w.client.bottom <= w.client.top)
+    return nullptr;
+  return SDL_GetWindowSurface(w.sdl);
+}
+
 void Blit(Window& w, SDL_Surface* s, const uint32_t* pixels, int width, int height, int stride) {
   const SDL_PixelFormat* f = s->format;
-  bool same_layout = f->BytesPerPixel == 4 && f->Rmask == 0x00FF0000 && f->Gmask == 0x0000FF00 &&
-                     f->Bmask == 0x000000FF;
+  bool same_layout = IsFrameLayout(f);
   uint32_t alpha = same_layout ? f->Amask : 0;  // opaque where the surface has alpha
   bool scaled = s->w != width || s->h != height;
   if (scaled) BuildColumnMap(w, width, s->w);
@@ -93,23 +107,9 @@ bool WritePng(const std::string& path, const uint32_t* pixels, int width, int he
   return stbi_write_png(path.c_str(), width, height, 3, g_png_rgb.data(), width * 3) != 0;
 }
 
-}  // namespace
-
-uint64_t PresentedFrames() { return g_frames; }
-
-void ResetFrames() { g_frames = 0; }
-
-bool PresentFrame(HWND hwnd, const uint32_t* pixels, int width, int height, int stride) {
-  auto w = LookupWindow(hwnd);
-  if (!w || !pixels || width <= 0 || height <= 0 || stride < width) return false;
+// Counts a presented frame and writes it where LUMAVEIL_CAPTURE and the script ask.
+void RecordFrame(const uint32_t* pixels, int width, int height, int stride) {
   ++g_frames;
-  if (w->visible && !w->minimised && w->sdl && w->client.right > w->client.left &&
-      w->client.bottom > w->client.top) {
-    if (SDL_Surface* s = SDL_GetWindowSurface(w->sdl)) {
-      Blit(*w, s, pixels, width, height, stride);
-      SDL_UpdateWindowSurface(w->sdl);
-    }
-  }
   const std::string& dir = GetConfig().capture_dir;
   if (!dir.empty()) {
     char name[32];
@@ -123,6 +123,50 @@ bool PresentFrame(HWND hwnd, const uint32_t* pixels, int width, int height, int 
   for (const std::string& path : ScriptShotsFor(g_frames))
     if (!WritePng(path, pixels, width, height, stride))
       std::fprintf(stderr, "script: cannot write %s\n", path.c_str());
+}
+
+}  // namespace
+
+uint64_t PresentedFrames() { return g_frames; }
+
+void ResetFrames() { g_frames = 0; }
+
+bool PresentFrame(HWND hwnd, const uint32_t* pixels, int width, int height, int stride) {
+  auto w = LookupWindow(hwnd);
+  if (!w || !pixels || width <= 0 || height <= 0 || stride < width) return false;
+  w->frame_lent_to = w->frame_owner = nullptr;
+  if (SDL_Surface* s = ShownSurface(*w)) {
+    Blit(*w, s, pixels, width, height, stride);
+    SDL_UpdateWindowSurface(w->sdl);
+  }
+  RecordFrame(pixels, width, height, stride);
+  return true;
+}
+
+bool AcquireFrameTarget(HWND hwnd, const void* owner, int width, int height, FrameTarget* out) {
+  auto w = LookupWindow(hwnd);
+  if (!w || !owner) return false;
+  SDL_Surface* s = ShownSurface(*w);
+  if (!s || s->w != width || s->h != height || !IsFrameLayout(s->format) || SDL_MUSTLOCK(s) || s->pitch % 4)
+    return false;
+  out->pixels = static_cast<uint32_t*>(s->pixels);
+  out->stride = s->pitch / 4;
+  out->holds_last_frame = w->frame_owner == owner && s->userdata == w.get();
+  s->userdata = w.get();
+  w->frame_owner = nullptr;  // being overwritten
+  w->frame_lent_to = owner;
+  return true;
+}
+
+bool PresentAcquiredFrame(HWND hwnd, const void* owner) {
+  auto w = LookupWindow(hwnd);
+  if (!w || !owner || w->frame_lent_to != owner) return false;
+  w->frame_lent_to = nullptr;
+  SDL_Surface* s = ShownSurface(*w);
+  if (!s || s->userdata != w.get()) return false;  // replaced while lent
+  SDL_UpdateWindowSurface(w->sdl);
+  w->frame_owner = owner;
+  RecordFrame(static_cast<const uint32_t*>(s->pixels), s->w, s->h, s->pitch / 4);
   return true;
 }
 

@@ -90,6 +90,10 @@ struct Window {
   std::vector<int> scale_columns;
   int scale_src_width = -1;
   int scale_dst_width = -1;
+  // Direct presents (AcquireFrameTarget): who was lent the surface for the frame being drawn,
+  // and whose frame the surface holds (null: a copied present or nothing known).
+  const void* frame_lent_to = nullptr;
+  const void* frame_owner = nullptr;
 };
 
 std::shared_ptr<Window> LookupWindow(HWND hwnd);  // null for unknown or destroyed

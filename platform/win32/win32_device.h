@@ -29,6 +29,26 @@ bool GetClientState(HWND hwnd, ClientState* out);
 // Returns false for an unknown or destroyed window or bad arguments.
 bool PresentFrame(HWND hwnd, const uint32_t* pixels, int width, int height, int stride);
 
+// Window memory a device may resolve a frame into directly, lent by AcquireFrameTarget
+// until the matching PresentAcquiredFrame. Any thread may write the pixels in between; the
+// calls themselves stay on the message-loop thread.
+struct FrameTarget {
+  uint32_t* pixels;       // rows top to bottom, 0xAARRGGBB words (alpha ignored)
+  int stride;             // in pixels
+  bool holds_last_frame;  // still exactly the frame `owner` last presented here
+};
+
+// Lends the window's own pixel memory to `owner` (the presenting device) when a width x height
+// frame is shown there unscaled as 0x00RRGGBB words: the window is visible, not minimised, and
+// its surface has that size and layout. Otherwise false: present through PresentFrame.
+// holds_last_frame is true only when the previous frame shown in the window was owner's,
+// presented through this call, into the same memory (not replaced or resized since).
+bool AcquireFrameTarget(HWND hwnd, const void* owner, int width, int height, FrameTarget* out);
+
+// Shows the frame written into the memory AcquireFrameTarget lent to `owner`, counting and
+// capturing it exactly as PresentFrame does. False when nothing is lent to owner.
+bool PresentAcquiredFrame(HWND hwnd, const void* owner);
+
 // True when LUMAVEIL_FAIL (comma-separated call names, e.g. "CreateDevice,D3DXCreateFontA")
 // names `call`. Used to test failure paths of the application.
 bool ShouldFail(const char* call);

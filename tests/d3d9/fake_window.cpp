@@ -32,6 +32,24 @@ bool PresentFrame(HWND hwnd, const uint32_t* pixels, int width, int height, int 
   return true;
 }
 
+bool AcquireFrameTarget(HWND hwnd, const void* owner, int width, int height, FrameTarget* out) {
+  fake::Target& t = fake::Get().target;
+  if (hwnd != fake::Window() || !owner || !t.lend) return false;
+  if (t.stride == 0) t.stride = width;
+  t.memory.resize(size_t(t.stride) * height);
+  fake::Get().frame_width = width;
+  fake::Get().frame_height = height;
+  ++t.lent;
+  *out = {t.memory.data(), t.stride, t.holds_last_frame};
+  return true;
+}
+
+bool PresentAcquiredFrame(HWND hwnd, const void* owner) {
+  fake::State& s = fake::Get();
+  return hwnd == fake::Window() && owner && PresentFrame(hwnd, s.target.memory.data(), s.frame_width,
+                                                         s.frame_height, s.target.stride);
+}
+
 bool ShouldFail(const char* call) { return fake::Get().fail == call; }
 
 }  // namespace lumaveil::win32

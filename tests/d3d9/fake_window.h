@@ -1,5 +1,6 @@
 // A scripted stand-in for the window layer's device interface (win32_device.h): one
-// window whose client state tests set, the last presented frame, and LUMAVEIL_FAIL names.
+// window whose client state tests set, the last presented frame, window memory the device may
+// present into directly, and LUMAVEIL_FAIL names.
 #pragma once
 
 #include <windows.h>
@@ -14,12 +15,23 @@ namespace fake {
 
 inline HWND Window() { return reinterpret_cast<HWND>(uintptr_t(0x1000)); }
 
+// Window memory lent through AcquireFrameTarget when `lend` is set: rows of `stride` pixels of
+// the frame size (allocated on the first lend), holding whatever the device left there.
+struct Target {
+  bool lend = false;
+  int stride = 0;               // pixels per row; 0: the frame width
+  bool holds_last_frame = false;  // what AcquireFrameTarget reports
+  std::vector<uint32_t> memory;
+  int lent = 0;  // AcquireFrameTarget calls that lent the memory
+};
+
 struct State {
   lumaveil::win32::ClientState client{64, 48, true, false, true, false};
-  std::vector<uint32_t> frame;  // last presented frame, tightly packed
+  std::vector<uint32_t> frame;  // last presented frame (either way), tightly packed
   int frame_width = 0, frame_height = 0, frames = 0;
   std::string fail;              // a call name that ShouldFail reports
   uint64_t affinity_mask = 0xF;  // GetProcessAffinityMask: four CPUs, so draws run in bands
+  Target target;
 };
 
 State& Get();

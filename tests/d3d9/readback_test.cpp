@@ -82,6 +82,78 @@ TEST_F(ReadbackTest, WholeAndPartialClearsReadBackExactly) {
   rt->Release();
 }
 
+// New render targets and depth buffers start as a pending clear to zero: every way of reading
+// or drawing into one sees zeros wherever nothing was drawn.
+TEST_F(ReadbackTest, NewTargetsReadAsZeroEverywhere) {
+  Create(20, 12);
+  device_->SetRenderState(D3DRS_LIGHTING, FALSE);
+  auto target = [&](D3DMULTISAMPLE_TYPE ms, BOOL lockable) {
+    IDirect3DSurface9* rt = nullptr;
+    EXPECT_EQ(device_->CreateRenderTarget(20, 12, D3DFMT_A8R8G8B8, ms, 0, lockable, &rt, nullptr), D3D_OK);
+    return rt;
+  };
+  auto zeros_except = [](const std::vector<uint32_t>& px, uint32_t value, RECT r) {
+    for (int y = 0; y < 12; ++y)
+      for (int x = 0; x < 20; ++x) {
+        bool inside = x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+        ASSERT_EQ(px[size_t(y) * 20 + x], inside ? value : 0u) << x << "," << y;
+      }
+  };
+  const RECT none = {0, 0, 0, 0}, part = {3, 2, 13, 9};
+
+  IDirect3DSurface9* rt = target(D3DMULTISAMPLE_NONE, TRUE);
+  D3DLOCKED_RECT lr;
+  ASSERT_EQ(rt->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+  for (int y = 0; y < 12; ++y)
+    for (int x = 0; x < 20; ++x) ASSERT_EQ(static_cast<uint32_t*>(lr.pBits)[y * (lr.Pitch / 4) + x], 0u);
+  rt->UnlockRect();
+  rt->Release();
+
+  rt = target(D3DMULTISAMPLE_NONE, FALSE);
+  zeros_except(ReadTarget(device_, rt), 0, none);
+  rt->Release();
+
+  rt = target(D3DMULTISAMPLE_NONE, FALSE);
+  ASSERT_EQ(device_->SetRenderTarget(0, rt), D3D_OK);
+  D3DRECT clear_part = {part.left, part.top, part.right, part.bottom};
+  ASSERT_EQ(device_->Clear(1, &clear_part, D3DCLEAR_TARGET, 0xFF445566, 1.0f, 0), D3D_OK);
+  zeros_except(ReadTarget(device_, rt), 0xFF445566u, part);
+  ASSERT_EQ(device_->ColorFill(rt, &part, 0xFF778899), D3D_OK);
+  zeros_except(ReadTarget(device_, rt), 0xFF778899u, part);
+
+  // A quad drawn into a new multisampled target over a new depth buffer, against one drawn
+  // after clearing both to zero: nothing passes LESS, and GREATER draws the same.
+  const float l = float(part.left), t = float(part.top), r = float(part.right), b = float(part.bottom);
+  const std::vector<TlVertex> quad = {{l, t, 0.5f, 1, 0xFF102030}, {r, t, 0.5f, 1, 0xFF102030},
+                                      {l, b, 0.5f, 1, 0xFF102030}, {r, t, 0.5f, 1, 0xFF102030},
+                                      {r, b, 0.5f, 1, 0xFF102030}, {l, b, 0.5f, 1, 0xFF102030}};
+  auto draw_quad = [&](bool clear_first, D3DCMPFUNC zfunc) {
+    IDirect3DSurface9* depth = nullptr;
+    EXPECT_EQ(device_->CreateDepthStencilSurface(20, 12, D3DFMT_D24S8, D3DMULTISAMPLE_4_SAMPLES, 0, FALSE, &depth,
+                                                 nullptr),
+              D3D_OK);
+    IDirect3DSurface9* msaa = target(D3DMULTISAMPLE_4_SAMPLES, FALSE);
+    device_->SetRenderTarget(0, msaa);
+    device_->SetDepthStencilSurface(depth);
+    if (clear_first) device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, 0.0f, 0);
+    device_->SetRenderState(D3DRS_ZFUNC, zfunc);
+    device_->BeginScene();
+    DrawTl(quad);
+    device_->EndScene();
+    EXPECT_EQ(device_->StretchRect(msaa, nullptr, rt, nullptr, D3DTEXF_NONE), D3D_OK);
+    device_->SetRenderTarget(0, rt);
+    device_->SetDepthStencilSurface(nullptr);
+    msaa->Release();
+    depth->Release();
+    return ReadTarget(device_, rt);
+  };
+  zeros_except(draw_quad(false, D3DCMP_LESS), 0, none);
+  std::vector<uint32_t> drawn = draw_quad(false, D3DCMP_GREATER);
+  EXPECT_EQ(drawn, draw_quad(true, D3DCMP_GREATER));
+  EXPECT_EQ(drawn[6 * 20 + 8], 0xFF102030u);
+  rt->Release();
+}
+
 struct MeshVertex {
   float pos[3];
   float uv[2];

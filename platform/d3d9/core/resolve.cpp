@@ -1,4 +1,5 @@
-// Box-filter resolve. A pixel whose samples are all equal (interior pixels) is copied.
+// Box-filter resolve. A pixel whose samples are all equal (interior pixels) is copied. Tiles
+// go in runs: a run of pending tiles is one fill per row, a run of held ones is skipped.
 #include "resolve.h"
 
 #include <algorithm>
@@ -59,54 +60,106 @@ inline __m128i Average4(const uint32_t* row) {
   s23 = _mm_srli_epi16(_mm_add_epi16(s23, half), kShift);
   return _mm_packus_epi16(s01, s23);
 }
+
+// True when every sample of pixels x0..x0 + 3 of a row equals its pixel's first sample (the
+// interior of drawn triangles); *firsts then holds those four.
+template <uint32_t kSamples>
+inline bool Uniform4(const uint32_t* row, __m128i* firsts) {
+  __m128i equal = _mm_set1_epi32(-1);
+  for (uint32_t p = 0; p < 4; ++p) {
+    const uint32_t* s = row + p * kSamples;
+    const __m128i first = _mm_set1_epi32(int(s[0]));
+    for (uint32_t i = 0; i < kSamples; i += 4)
+      equal = _mm_and_si128(equal, _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)), first));
+  }
+  if (_mm_movemask_epi8(equal) != 0xFFFF) return false;
+  *firsts = _mm_setr_epi32(int(row[0]), int(row[kSamples]), int(row[2 * kSamples]), int(row[3 * kSamples]));
+  return true;
+}
 #endif
 
+// Averages pixels [x0, x1) of one source row into out[x0, x1).
 template <uint32_t kSamples>
-void ResolveRows(const uint32_t* src, uint32_t width, uint32_t y0, uint32_t y1, uint32_t* dst, uint32_t stride,
-                 uint32_t or_mask, const PendingClear* pending) {
-  for (uint32_t y = y0; y < y1; ++y) {
-    const uint32_t* row = src + size_t(y) * width * kSamples;
-    uint32_t* out = dst + size_t(y) * stride;
-    const uint8_t* tiles = pending ? &pending->tile[size_t(y / kTileSize) * pending->tiles_x] : nullptr;
-    for (uint32_t x0 = 0; x0 < width; x0 += kTileSize) {
-      uint32_t x1 = std::min(x0 + kTileSize, width);
-      if (tiles && tiles[x0 / kTileSize]) {
-        std::fill(out + x0, out + x1, pending->value | or_mask);
-        continue;
-      }
-      uint32_t x = x0;
+void ResolveSpan(const uint32_t* row, uint32_t x0, uint32_t x1, uint32_t* out, uint32_t or_mask) {
+  uint32_t x = x0;
 #if defined(__SSE2__)
-      if constexpr (kSamples == 4 || kSamples == 8) {
-        const __m128i alpha = _mm_set1_epi32(int(or_mask));
-        for (; x + 4 <= x1; x += 4)
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
-                           _mm_or_si128(Average4<kSamples>(row + x * kSamples), alpha));
-      }
-#endif
-      for (; x < x1; ++x) out[x] = Average<kSamples>(row + x * kSamples) | or_mask;
+  if constexpr (kSamples == 4 || kSamples == 8) {
+    const __m128i alpha = _mm_set1_epi32(int(or_mask));
+    for (; x + 4 <= x1; x += 4) {
+      __m128i four;
+      if (!Uniform4<kSamples>(row + x * kSamples, &four)) four = Average4<kSamples>(row + x * kSamples);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_or_si128(four, alpha));
     }
+  }
+#endif
+  for (; x < x1; ++x) out[x] = Average<kSamples>(row + x * kSamples) | or_mask;
+}
+
+// What a tile of a row of tiles needs: averaging, the clear value, or nothing (held).
+enum class Run : uint8_t { Average, Fill, Keep };
+
+inline Run RunOf(const uint8_t* pending, const uint8_t* held, uint32_t tx) {
+  if (!pending || !pending[tx]) return Run::Average;
+  return held && held[tx] ? Run::Keep : Run::Fill;
+}
+
+// Rows [y0, y1), one row of tiles at a time, each in runs of tiles that need the same.
+template <uint32_t kSamples>
+void ResolveRows(const uint32_t* src, uint32_t width, uint32_t height, uint32_t y0, uint32_t y1, uint32_t* dst,
+                 uint32_t stride, uint32_t or_mask, const PendingClear* pending, HeldTiles* held) {
+  const uint32_t tiles_x = (width + kTileSize - 1) / kTileSize;
+  const uint32_t fill = pending ? pending->value | or_mask : 0;
+  const bool keep = held && held->valid && pending && held->value == fill;
+  for (uint32_t y = y0; y < y1;) {
+    const uint32_t ty = y / kTileSize;
+    const uint32_t tile_end = std::min((ty + 1) * kTileSize, height), rows_end = std::min(tile_end, y1);
+    const uint8_t* pending_row = pending ? &pending->tile[size_t(ty) * tiles_x] : nullptr;
+    uint8_t* held_row = held ? &held->tile[size_t(ty) * tiles_x] : nullptr;
+    const uint8_t* keep_row = keep ? held_row : nullptr;
+    for (uint32_t tx = 0; tx < tiles_x;) {
+      const Run run = RunOf(pending_row, keep_row, tx);
+      uint32_t end = tx + 1;
+      while (end < tiles_x && RunOf(pending_row, keep_row, end) == run) ++end;
+      const uint32_t x0 = tx * kTileSize, x1 = std::min(end * kTileSize, width);
+      tx = end;
+      if (run == Run::Keep) continue;
+      for (uint32_t r = y; r < rows_end; ++r) {
+        uint32_t* out = dst + size_t(r) * stride;
+        if (run == Run::Fill)
+          std::fill(out + x0, out + x1, fill);
+        else
+          ResolveSpan<kSamples>(src + size_t(r) * width * kSamples, x0, x1, out, or_mask);
+      }
+    }
+    if (held_row && rows_end == tile_end) {  // the row of tiles is complete: it now holds this
+      if (pending_row)
+        std::copy(pending_row, pending_row + tiles_x, held_row);
+      else
+        std::fill(held_row, held_row + tiles_x, uint8_t(0));
+    }
+    y = rows_end;
   }
 }
 
 }  // namespace
 
 void Resolve(const uint32_t* src, uint32_t width, uint32_t height, uint32_t samples, uint32_t* dst, uint32_t dst_stride,
-             bool set_alpha, const PendingClear* pending, uint32_t row_begin, uint32_t row_end) {
+             bool set_alpha, const PendingClear* pending, uint32_t row_begin, uint32_t row_end, HeldTiles* held) {
   uint32_t or_mask = set_alpha ? 0xFF000000u : 0;
   if (pending && pending->count == 0) pending = nullptr;
   uint32_t y0 = std::min(row_begin, height), y1 = std::min(row_end, height);
   switch (samples) {
     case 1:
-      ResolveRows<1>(src, width, y0, y1, dst, dst_stride, or_mask, pending);
+      ResolveRows<1>(src, width, height, y0, y1, dst, dst_stride, or_mask, pending, held);
       break;
     case 2:
-      ResolveRows<2>(src, width, y0, y1, dst, dst_stride, or_mask, pending);
+      ResolveRows<2>(src, width, height, y0, y1, dst, dst_stride, or_mask, pending, held);
       break;
     case 4:
-      ResolveRows<4>(src, width, y0, y1, dst, dst_stride, or_mask, pending);
+      ResolveRows<4>(src, width, height, y0, y1, dst, dst_stride, or_mask, pending, held);
       break;
     case 8:
-      ResolveRows<8>(src, width, y0, y1, dst, dst_stride, or_mask, pending);
+      ResolveRows<8>(src, width, height, y0, y1, dst, dst_stride, or_mask, pending, held);
       break;
     default:
       break;
