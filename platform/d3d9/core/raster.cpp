@@ -21,6 +21,7 @@
 #include <emmintrin.h>
 #endif
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "depth_test.h"
@@ -439,14 +440,24 @@ void Rasterizer::Flush() {
   while (mask) {
     int a = __builtin_ctz(mask);
     mask &= mask - 1;
-    for (int c = 0; c < 4; ++c) {
+    int components = (st_.attr_uv_mask >> a) & 1 ? 2 : 4;
+    for (int c = 0; c < components; ++c) {
       float* out = b.attr[a][c];
       if (flat_attr_ && a <= kAttrSpecular) {
         std::fill(out, out + kBatchLanes, flat_attr_[a][c]);
         continue;
       }
       float a0 = v_[0].attr[a][c], a1 = v_[1].attr[a][c], a2 = v_[2].attr[a][c];
+#if defined(__SSE2__)
+      // Written out: left to the compiler, the loop is unrolled but stays scalar.
+      const __m128 k0 = _mm_set1_ps(a0), k1 = _mm_set1_ps(a1), k2 = _mm_set1_ps(a2);
+      for (int i = 0; i < kBatchLanes; i += 4)
+        _mm_store_ps(out + i, _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_load_ps(w0 + i), k0),
+                                                    _mm_mul_ps(_mm_load_ps(w1 + i), k1)),
+                                         _mm_mul_ps(_mm_load_ps(w2 + i), k2)));
+#else
       for (int i = 0; i < kBatchLanes; ++i) out[i] = w0[i] * a0 + w1[i] * a1 + w2[i] * a2;
+#endif
     }
   }
   ShadePixels(st_, b);
@@ -469,16 +480,27 @@ void Rasterizer::Flush() {
                                   _mm_or_si128(_mm_slli_epi32(g, 8), bl));
       _mm_store_si128(reinterpret_cast<__m128i*>(packed + i), _mm_or_si128(word, alpha_or));
     }
-    for (int i = 0; i < lanes; ++i) {
-      uint32_t cov = b.coverage[i];
-      if (!cov || !(b.alive & (1u << i))) continue;
-      int32_t px = b.quad_x[i / 4] + (i & 1), py = b.quad_y[i / 4] + ((i >> 1) & 1);
-      uint32_t* dst = color_.words + (size_t(py) * color_.width + size_t(px)) * samples_;
-      if (cov == all_samples_) {
-        std::fill(dst, dst + samples_, packed[i]);  // full_mask: the common interior pixel
-      } else {
-        for (uint32_t k = 0; k < samples_; ++k)
-          if (cov & (1u << k)) dst[k] = packed[i];
+    for (int q = 0; q < b.quads; ++q) {
+      const uint32_t* cov = b.coverage + 4 * q;
+      uint32_t alive = (b.alive >> (4 * q)) & 15;
+      uint32_t* dst = color_.words + (size_t(b.quad_y[q]) * color_.width + size_t(b.quad_x[q])) * samples_;
+      if (samples_ == 1 && alive == 15 && (cov[0] & cov[1] & cov[2] & cov[3])) {
+        // A whole one-sample quad: its two rows of two pixels.
+        std::memcpy(dst, packed + 4 * q, 2 * sizeof(uint32_t));
+        std::memcpy(dst + color_.width, packed + 4 * q + 2, 2 * sizeof(uint32_t));
+        continue;
+      }
+      for (int sub = 0; sub < 4; ++sub) {
+        uint32_t c = cov[sub];
+        if (!c || !((alive >> sub) & 1)) continue;
+        uint32_t* pixel = dst + (size_t(sub >> 1) * color_.width + size_t(sub & 1)) * samples_;
+        uint32_t word = packed[4 * q + sub];
+        if (c == all_samples_) {
+          std::fill(pixel, pixel + samples_, word);  // full_mask: the common interior pixel
+        } else {
+          for (uint32_t k = 0; k < samples_; ++k)
+            if (c & (1u << k)) pixel[k] = word;
+        }
       }
     }
     b.quads = 0;
