@@ -134,9 +134,9 @@ class Rasterizer {
   void QuadRow(int32_t qx0, int32_t qy, uint32_t live, bool full);
   uint32_t RowCoverage(int32_t px0, int32_t py) const;
   uint32_t SampleCoverage(int32_t px, int32_t py) const;
-  uint32_t DepthRow(int32_t px0, int32_t py, uint32_t pixels);
+  uint32_t DepthRows(int32_t qx0, int32_t qy, uint32_t pixels);
   void AddQuads(int32_t qx0, int32_t qy, uint32_t pixels);
-  void AddQuad(int32_t qx, int32_t qy, const uint32_t cov[4]);
+  void CommitQuad(int32_t qx, int32_t qy);
   void Flush();
   void Output(int lane, int32_t px, int32_t py);
   uint32_t Blend(uint32_t dst, const float* src) const;
@@ -300,7 +300,7 @@ void Rasterizer::QuadRow(int32_t qx0, int32_t qy, uint32_t live, bool full) {
   if (!full && !per_sample_) pixels &= RowCoverage(qx0, qy) | (RowCoverage(qx0, qy + 1) << 8);
   if (!pixels) return;
   if (uniform && (no_depth_work_ || row_depth_)) {
-    if (row_depth_) pixels = DepthRow(qx0, qy, pixels & 0xFF) | (DepthRow(qx0, qy + 1, pixels >> 8) << 8);
+    if (row_depth_) pixels = DepthRows(qx0, qy, pixels);
     AddQuads(qx0, qy, pixels);
     return;
   }
@@ -308,9 +308,10 @@ void Rasterizer::QuadRow(int32_t qx0, int32_t qy, uint32_t live, bool full) {
   for (int k = 0; k < 4; ++k) {
     uint32_t quad = QuadPixels(pixels, k);
     if (!quad) continue;
-    uint32_t cov[4] = {0, 0, 0, 0};
     int lane0 = 4 * batch_.quads;
+    uint32_t* cov = batch_.coverage + lane0;
     for (int sub = 0; sub < 4; ++sub) {
+      cov[sub] = 0;
       if (!((quad >> sub) & 1)) continue;
       int32_t px = qx0 + 2 * k + (sub & 1), py = qy + (sub >> 1);
       uint32_t c = (uniform ? all_samples_ : SampleCoverage(px, py)) & sample_mask_;
@@ -322,7 +323,7 @@ void Rasterizer::QuadRow(int32_t qx0, int32_t qy, uint32_t live, bool full) {
       }
       cov[sub] = c;
     }
-    if (cov[0] | cov[1] | cov[2] | cov[3]) AddQuad(qx0 + 2 * k, qy, cov);
+    if (cov[0] | cov[1] | cov[2] | cov[3]) CommitQuad(qx0 + 2 * k, qy);
   }
 }
 
@@ -350,27 +351,38 @@ uint32_t Rasterizer::SampleCoverage(int32_t px, int32_t py) const {
   return cov;
 }
 
-// The early depth test of one-sample pixels px0..px0+7 of row py (bit c: pixel px0 + c),
-// four adjacent pixels a step; returns the pixels that pass.
-uint32_t Rasterizer::DepthRow(int32_t px0, int32_t py, uint32_t pixels) {
+// The early depth test of the one-sample pixels of two rows (bits as in QuadRow), four
+// adjacent pixels a step; returns the pixels that pass.
+uint32_t Rasterizer::DepthRows(int32_t qx0, int32_t qy, uint32_t pixels) {
   uint32_t pass = 0;
 #if defined(__SSE2__)
-  uint32_t* row = depth_.words + size_t(py) * depth_.width;
-  const __m128 za = _mm_set1_ps(za_), zy = _mm_set1_ps(zb_ * float(py - ref_y_)), zc = _mm_set1_ps(zc_);
-  for (int h = 0; h < 8; h += 4) {
-    uint32_t live = (pixels >> h) & 15;
-    if (!live) continue;
-    int32_t px = px0 + h;
-    __m128 x = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(px - ref_x_), _mm_setr_epi32(0, 1, 2, 3)));
-    __m128i z = QuantiseDepth4(_mm_add_ps(_mm_add_ps(_mm_mul_ps(za, x), zy), zc), depth_scale_);
-    uint32_t in_row = std::min<uint32_t>(4, depth_.width - uint32_t(px));
-    if (in_row == 4) {
-      pass |= TestDepth4(z, row + px, live, depth_mask_, compare_bits_, st_.depth_write) << h;
-    } else {  // the row's last pixels: test a copy, so that no word past the row is touched
-      alignas(16) uint32_t words[4] = {0, 0, 0, 0};
-      std::copy(row + px, row + px + in_row, words);
-      pass |= TestDepth4(z, words, live, depth_mask_, compare_bits_, st_.depth_write) << h;
-      std::copy(words, words + in_row, row + px);
+  // Everything in locals: the depth stores could alias members, which would be reloaded.
+  const float scale = depth_scale_;
+  const uint32_t mask = depth_mask_, compare_bits = compare_bits_, width = depth_.width;
+  const bool write = st_.depth_write;
+  const uint32_t in_row = width - uint32_t(qx0);  // words left in the row from qx0
+  const __m128 za = _mm_set1_ps(za_), zc = _mm_set1_ps(zc_);
+  const __m128i x = _mm_set1_epi32(qx0 - ref_x_);
+  const __m128 zx[2] = {_mm_mul_ps(za, _mm_cvtepi32_ps(_mm_add_epi32(x, _mm_setr_epi32(0, 1, 2, 3)))),
+                        _mm_mul_ps(za, _mm_cvtepi32_ps(_mm_add_epi32(x, _mm_setr_epi32(4, 5, 6, 7))))};
+  uint32_t* row = depth_.words + size_t(qy) * width + size_t(qx0);
+  for (int r = 0; r < 2; ++r, row += width) {
+    const __m128 zy = _mm_set1_ps(zb_ * float(qy + r - ref_y_));
+    for (int h = 0; h < 2; ++h) {
+      int bit = 8 * r + 4 * h;
+      uint32_t live = (pixels >> bit) & 15;
+      if (!live) continue;
+      __m128i z = QuantiseDepth4(_mm_add_ps(_mm_add_ps(zx[h], zy), zc), scale);
+      uint32_t* stored = row + 4 * h;
+      if (in_row >= uint32_t(4 * h + 4)) {
+        pass |= TestDepth4(z, stored, live, mask, compare_bits, write) << bit;
+      } else {  // the row's last pixels: test a copy, so that no word past the row is touched
+        uint32_t n = in_row - uint32_t(4 * h);
+        alignas(16) uint32_t words[4] = {0, 0, 0, 0};
+        std::copy(stored, stored + n, words);
+        pass |= TestDepth4(z, words, live, mask, compare_bits, write) << bit;
+        std::copy(words, words + n, stored);
+      }
     }
   }
 #endif
@@ -383,17 +395,17 @@ void Rasterizer::AddQuads(int32_t qx0, int32_t qy, uint32_t pixels) {
   for (int k = 0; k < 4; ++k) {
     uint32_t quad = QuadPixels(pixels, k);
     if (!quad) continue;
-    uint32_t cov[4];
+    uint32_t* cov = batch_.coverage + 4 * batch_.quads;
     for (int sub = 0; sub < 4; ++sub) cov[sub] = ((quad >> sub) & 1) ? sample_mask_ : 0;
-    AddQuad(qx0 + 2 * k, qy, cov);
+    CommitQuad(qx0 + 2 * k, qy);
   }
 }
 
-void Rasterizer::AddQuad(int32_t qx, int32_t qy, const uint32_t cov[4]) {
+// Adds the quad whose coverage (and depth) was written to the batch's next lanes.
+void Rasterizer::CommitQuad(int32_t qx, int32_t qy) {
   int q = batch_.quads;
   batch_.quad_x[q] = qx;
   batch_.quad_y[q] = qy;
-  for (int sub = 0; sub < 4; ++sub) batch_.coverage[4 * q + sub] = cov[sub];
   if (++batch_.quads == kBatchQuads) Flush();
 }
 
