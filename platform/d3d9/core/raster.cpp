@@ -135,7 +135,11 @@ class Rasterizer {
   uint32_t RowCoverage(int32_t px0, int32_t py) const;
   uint32_t SampleCoverage(int32_t px, int32_t py) const;
   uint32_t DepthRows(int32_t qx0, int32_t qy, uint32_t pixels);
-  void AddQuads(int32_t qx0, int32_t qy, uint32_t pixels);
+  template <int kSamples>
+  uint32_t DepthPixels(int32_t qx0, int32_t qy, uint32_t pixels, uint32_t* samples);
+  uint32_t DepthPixelsOf(int32_t qx0, int32_t qy, uint32_t pixels, uint32_t* samples);
+  template <bool kPerPixel>
+  void AddQuads(int32_t qx0, int32_t qy, uint32_t pixels, const uint32_t* samples);
   void CommitQuad(int32_t qx, int32_t qy);
   void Flush();
   void Output(int lane, int32_t px, int32_t py);
@@ -299,9 +303,16 @@ void Rasterizer::QuadRow(int32_t qx0, int32_t qy, uint32_t live, bool full) {
   bool uniform = full || !per_sample_;  // every sample of a covered pixel is covered
   if (!full && !per_sample_) pixels &= RowCoverage(qx0, qy) | (RowCoverage(qx0, qy + 1) << 8);
   if (!pixels) return;
-  if (uniform && (no_depth_work_ || row_depth_)) {
-    if (row_depth_) pixels = DepthRows(qx0, qy, pixels);
-    AddQuads(qx0, qy, pixels);
+  if (uniform && (no_depth_work_ || test_depth_)) {
+    if (no_depth_work_) {
+      AddQuads<false>(qx0, qy, pixels, nullptr);
+    } else if (row_depth_) {
+      AddQuads<false>(qx0, qy, DepthRows(qx0, qy, pixels), nullptr);
+    } else {
+      uint32_t samples[16];
+      pixels = DepthPixelsOf(qx0, qy, pixels, samples);
+      AddQuads<true>(qx0, qy, pixels, samples);
+    }
     return;
   }
   // Per pixel: per-sample coverage, multisampled depth, or depth kept for the late tests.
@@ -389,14 +400,56 @@ uint32_t Rasterizer::DepthRows(int32_t qx0, int32_t qy, uint32_t pixels) {
   return pass;
 }
 
+// The early depth test of the multisampled pixels of two rows (bits as in QuadRow), one
+// pixel's samples a step. Returns the pixels with samples that pass; samples[bit] gets them.
+template <int kSamples>
+uint32_t Rasterizer::DepthPixels(int32_t qx0, int32_t qy, uint32_t pixels, uint32_t* samples) {
+  // Everything in locals: the depth stores could alias members, which would be reloaded.
+  const float za = za_, zb = zb_, zc = zc_, scale = depth_scale_;
+  const uint32_t mask = depth_mask_, compare_bits = compare_bits_, width = depth_.width, sample_mask = sample_mask_;
+  const int32_t ref_x = ref_x_, ref_y = ref_y_;
+  const bool write = st_.depth_write;
+  uint32_t* const words = depth_.words;
+  float dz[kSamples];
+  std::copy(sample_dz_, sample_dz_ + kSamples, dz);
+  uint32_t pass = 0;
+  for (uint32_t left = pixels; left; left &= left - 1) {
+    int bit = __builtin_ctz(left);
+    int32_t px = qx0 + (bit & 7), py = qy + (bit >> 3);
+    uint32_t* stored = words + (size_t(py) * width + size_t(px)) * kSamples;
+    float z_pixel = za * float(px - ref_x) + zb * float(py - ref_y) + zc;
+    uint32_t zq[kSamples];  // not kept: nothing tests depth later
+    samples[bit] = DepthSamples<kSamples>(z_pixel, dz, scale, mask, zq, stored, sample_mask, compare_bits, true, write);
+    pass |= uint32_t(samples[bit] != 0) << bit;
+  }
+  return pass;
+}
+
+uint32_t Rasterizer::DepthPixelsOf(int32_t qx0, int32_t qy, uint32_t pixels, uint32_t* samples) {
+  switch (samples_) {
+    case 8:
+      return DepthPixels<8>(qx0, qy, pixels, samples);
+    case 4:
+      return DepthPixels<4>(qx0, qy, pixels, samples);
+    case 2:
+      return DepthPixels<2>(qx0, qy, pixels, samples);
+    default:
+      return DepthPixels<1>(qx0, qy, pixels, samples);
+  }
+}
+
 // Queues the quads of a row of four holding the given pixels (bits as in QuadRow), each
-// covered pixel with every sample of the sample mask.
-void Rasterizer::AddQuads(int32_t qx0, int32_t qy, uint32_t pixels) {
+// covered pixel with samples[bit] (kPerPixel) or every sample of the sample mask.
+template <bool kPerPixel>
+void Rasterizer::AddQuads(int32_t qx0, int32_t qy, uint32_t pixels, const uint32_t* samples) {
   for (int k = 0; k < 4; ++k) {
     uint32_t quad = QuadPixels(pixels, k);
     if (!quad) continue;
     uint32_t* cov = batch_.coverage + 4 * batch_.quads;
-    for (int sub = 0; sub < 4; ++sub) cov[sub] = ((quad >> sub) & 1) ? sample_mask_ : 0;
+    for (int sub = 0; sub < 4; ++sub) {
+      int bit = 8 * (sub >> 1) + 2 * k + (sub & 1);
+      cov[sub] = ((quad >> sub) & 1) ? (kPerPixel ? samples[bit] : sample_mask_) : 0;
+    }
     CommitQuad(qx0 + 2 * k, qy);
   }
 }
