@@ -11,11 +11,15 @@
 // an edge is inside only for top edges (horizontal, triangle below) and left edges
 // (triangle to the right), so shared edges are drawn once. Coverage is walked in 8x8-pixel
 // blocks (each one tile of a pending fast clear): a block outside one edge is skipped, a
-// block inside all three is taken whole (full_mask), others are tested per sample.
+// block inside all three is taken whole (full_mask), others are tested per pixel centre or
+// per sample. A block goes two pixel rows (up to four quads, one batch) at a time.
 //
 // Attributes: screen-space barycentrics b_i, perspective-corrected with 1/w at the pixel
 // centre (one colour evaluation per pixel). Depth: z/w, linear in screen space, evaluated
-// per sample and quantised to the depth buffer's bits.
+// per sample and quantised to the depth buffer's bits (depth_test.h). The early depth test
+// runs on four adjacent pixels at a time on one-sample targets, on one pixel's samples at a
+// time otherwise; the late tests (stencil, alpha test, texkill, oDepth) run per sample in
+// Output.
 #include <algorithm>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -132,12 +136,14 @@ class Rasterizer {
 
  private:
   void QuadRow(int32_t qx0, int32_t qy, uint32_t live, bool full);
+  void LateDepthQuads(int32_t qx0, int32_t qy, uint32_t pixels, bool uniform);
   uint32_t RowCoverage(int32_t px0, int32_t py) const;
   uint32_t SampleCoverage(int32_t px, int32_t py) const;
   uint32_t DepthRows(int32_t qx0, int32_t qy, uint32_t pixels);
-  template <int kSamples>
-  uint32_t DepthPixels(int32_t qx0, int32_t qy, uint32_t pixels, uint32_t* samples);
-  uint32_t DepthPixelsOf(int32_t qx0, int32_t qy, uint32_t pixels, uint32_t* samples);
+  template <int kSamples, bool kUniform>
+  uint32_t SamplePixels(int32_t qx0, int32_t qy, uint32_t pixels, uint32_t* samples);
+  template <bool kUniform>
+  uint32_t SamplePixelsOf(int32_t qx0, int32_t qy, uint32_t pixels, uint32_t* samples);
   template <bool kPerPixel>
   void AddQuads(int32_t qx0, int32_t qy, uint32_t pixels, const uint32_t* samples);
   void CommitQuad(int32_t qx, int32_t qy);
@@ -303,19 +309,22 @@ void Rasterizer::QuadRow(int32_t qx0, int32_t qy, uint32_t live, bool full) {
   bool uniform = full || !per_sample_;  // every sample of a covered pixel is covered
   if (!full && !per_sample_) pixels &= RowCoverage(qx0, qy) | (RowCoverage(qx0, qy + 1) << 8);
   if (!pixels) return;
-  if (uniform && (no_depth_work_ || test_depth_)) {
-    if (no_depth_work_) {
-      AddQuads<false>(qx0, qy, pixels, nullptr);
-    } else if (row_depth_) {
-      AddQuads<false>(qx0, qy, DepthRows(qx0, qy, pixels), nullptr);
-    } else {
-      uint32_t samples[16];
-      pixels = DepthPixelsOf(qx0, qy, pixels, samples);
-      AddQuads<true>(qx0, qy, pixels, samples);
-    }
+  if (!no_depth_work_ && !test_depth_) {
+    LateDepthQuads(qx0, qy, pixels, uniform);
     return;
   }
-  // Per pixel: per-sample coverage, multisampled depth, or depth kept for the late tests.
+  if (uniform && (no_depth_work_ || row_depth_)) {
+    AddQuads<false>(qx0, qy, row_depth_ ? DepthRows(qx0, qy, pixels) : pixels, nullptr);
+    return;
+  }
+  uint32_t samples[16];
+  pixels = uniform ? SamplePixelsOf<true>(qx0, qy, pixels, samples) : SamplePixelsOf<false>(qx0, qy, pixels, samples);
+  AddQuads<true>(qx0, qy, pixels, samples);
+}
+
+// QuadRow's pixels when depth is tested late, in Output: their quantised depths are kept in
+// the batch, which needs each quad's place in it while they are computed.
+void Rasterizer::LateDepthQuads(int32_t qx0, int32_t qy, uint32_t pixels, bool uniform) {
   for (int k = 0; k < 4; ++k) {
     uint32_t quad = QuadPixels(pixels, k);
     if (!quad) continue;
@@ -326,11 +335,10 @@ void Rasterizer::QuadRow(int32_t qx0, int32_t qy, uint32_t live, bool full) {
       if (!((quad >> sub) & 1)) continue;
       int32_t px = qx0 + 2 * k + (sub & 1), py = qy + (sub >> 1);
       uint32_t c = (uniform ? all_samples_ : SampleCoverage(px, py)) & sample_mask_;
-      if (c && depth_.words) {
-        uint32_t* stored = depth_.words + (size_t(py) * depth_.width + size_t(px)) * depth_.samples;
+      if (c) {
         float z_pixel = za_ * float(px - ref_x_) + zb_ * float(py - ref_y_) + zc_;
-        c = DepthSamplesOf(samples_, z_pixel, sample_dz_, depth_scale_, depth_mask_, batch_.depth[lane0 + sub],
-                           stored, c, compare_bits_, test_depth_, st_.depth_write);
+        DepthSamplesOf(samples_, z_pixel, sample_dz_, depth_scale_, depth_mask_, batch_.depth[lane0 + sub], nullptr, c,
+                       compare_bits_, false, false);
       }
       cov[sub] = c;
     }
@@ -350,15 +358,28 @@ uint32_t Rasterizer::RowCoverage(int32_t px0, int32_t py) const {
   return bits;
 }
 
-// The samples of pixel (px, py) inside the triangle.
+// The samples of pixel (px, py) inside the triangle (a multisampled target: 2, 4 or 8).
 uint32_t Rasterizer::SampleCoverage(int32_t px, int32_t py) const {
   int64_t e[3];
   for (int i = 0; i < 3; ++i) e[i] = edge_step_x_[i] * px + edge_step_y_[i] * py + edge_c_[i];
   uint32_t cov = 0;
+#if defined(__SSE2__)
+  // Two samples a step; a sample is outside when one of its edge values is negative.
+  const __m128i e0 = _mm_set1_epi64x(e[0]), e1 = _mm_set1_epi64x(e[1]), e2 = _mm_set1_epi64x(e[2]);
+  auto offsets = [&](int edge, uint32_t s) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(&sample_edge_[edge][s]));
+  };
+  for (uint32_t s = 0; s < samples_; s += 2) {
+    __m128i any_negative = _mm_or_si128(_mm_or_si128(_mm_add_epi64(e0, offsets(0, s)), _mm_add_epi64(e1, offsets(1, s))),
+                                        _mm_add_epi64(e2, offsets(2, s)));
+    cov |= (~uint32_t(_mm_movemask_pd(_mm_castsi128_pd(any_negative))) & 3u) << s;
+  }
+#else
   for (uint32_t s = 0; s < samples_; ++s) {
     int64_t any_negative = (e[0] + sample_edge_[0][s]) | (e[1] + sample_edge_[1][s]) | (e[2] + sample_edge_[2][s]);
     cov |= uint32_t(uint64_t(~any_negative) >> 63) << s;
   }
+#endif
   return cov;
 }
 
@@ -400,41 +421,47 @@ uint32_t Rasterizer::DepthRows(int32_t qx0, int32_t qy, uint32_t pixels) {
   return pass;
 }
 
-// The early depth test of the multisampled pixels of two rows (bits as in QuadRow), one
-// pixel's samples a step. Returns the pixels with samples that pass; samples[bit] gets them.
-template <int kSamples>
-uint32_t Rasterizer::DepthPixels(int32_t qx0, int32_t qy, uint32_t pixels, uint32_t* samples) {
+// The multisampled pixels of two rows (bits as in QuadRow) one at a time: the samples
+// covered (all of the sample mask when kUniform), then the early depth test of them when it
+// runs. samples[bit] gets each pixel's result; returns the pixels with samples left.
+template <int kSamples, bool kUniform>
+uint32_t Rasterizer::SamplePixels(int32_t qx0, int32_t qy, uint32_t pixels, uint32_t* samples) {
   // Everything in locals: the depth stores could alias members, which would be reloaded.
   const float za = za_, zb = zb_, zc = zc_, scale = depth_scale_;
   const uint32_t mask = depth_mask_, compare_bits = compare_bits_, width = depth_.width, sample_mask = sample_mask_;
   const int32_t ref_x = ref_x_, ref_y = ref_y_;
-  const bool write = st_.depth_write;
+  const bool test = test_depth_, write = st_.depth_write;
   uint32_t* const words = depth_.words;
   float dz[kSamples];
   std::copy(sample_dz_, sample_dz_ + kSamples, dz);
-  uint32_t pass = 0;
-  for (uint32_t left = pixels; left; left &= left - 1) {
-    int bit = __builtin_ctz(left);
+  uint32_t left = 0;
+  for (; pixels; pixels &= pixels - 1) {
+    int bit = __builtin_ctz(pixels);
     int32_t px = qx0 + (bit & 7), py = qy + (bit >> 3);
-    uint32_t* stored = words + (size_t(py) * width + size_t(px)) * kSamples;
-    float z_pixel = za * float(px - ref_x) + zb * float(py - ref_y) + zc;
-    uint32_t zq[kSamples];  // not kept: nothing tests depth later
-    samples[bit] = DepthSamples<kSamples>(z_pixel, dz, scale, mask, zq, stored, sample_mask, compare_bits, true, write);
-    pass |= uint32_t(samples[bit] != 0) << bit;
+    uint32_t cov = kUniform ? sample_mask : SampleCoverage(px, py) & sample_mask;
+    if (test && cov) {
+      uint32_t* stored = words + (size_t(py) * width + size_t(px)) * kSamples;
+      float z_pixel = za * float(px - ref_x) + zb * float(py - ref_y) + zc;
+      uint32_t zq[kSamples];  // not kept: nothing tests depth later
+      cov = DepthSamples<kSamples>(z_pixel, dz, scale, mask, zq, stored, cov, compare_bits, true, write);
+    }
+    samples[bit] = cov;
+    left |= uint32_t(cov != 0) << bit;
   }
-  return pass;
+  return left;
 }
 
-uint32_t Rasterizer::DepthPixelsOf(int32_t qx0, int32_t qy, uint32_t pixels, uint32_t* samples) {
+template <bool kUniform>
+uint32_t Rasterizer::SamplePixelsOf(int32_t qx0, int32_t qy, uint32_t pixels, uint32_t* samples) {
   switch (samples_) {
     case 8:
-      return DepthPixels<8>(qx0, qy, pixels, samples);
+      return SamplePixels<8, kUniform>(qx0, qy, pixels, samples);
     case 4:
-      return DepthPixels<4>(qx0, qy, pixels, samples);
+      return SamplePixels<4, kUniform>(qx0, qy, pixels, samples);
     case 2:
-      return DepthPixels<2>(qx0, qy, pixels, samples);
+      return SamplePixels<2, kUniform>(qx0, qy, pixels, samples);
     default:
-      return DepthPixels<1>(qx0, qy, pixels, samples);
+      return SamplePixels<1, kUniform>(qx0, qy, pixels, samples);
   }
 }
 
