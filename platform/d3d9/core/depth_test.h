@@ -47,11 +47,13 @@ inline uint32_t TestDepth4(__m128i z, uint32_t* stored, uint32_t live, uint32_t 
   if (compare_bits & 4) ok = _mm_or_si128(ok, _mm_cmpgt_epi32(z, old));
   uint32_t pass = live & uint32_t(_mm_movemask_ps(_mm_castsi128_ps(ok)));
   if (write && pass) {
-    const __m128i bits = _mm_set_epi32(8, 4, 2, 1);
-    __m128i sel = _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(int(pass)), bits), bits);
     __m128i updated = _mm_or_si128(_mm_andnot_si128(mask, word), z);
-    __m128i merged = _mm_or_si128(_mm_and_si128(sel, updated), _mm_andnot_si128(sel, word));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(stored), merged);
+    if (pass != 15) {  // keep the words that fail
+      const __m128i bits = _mm_set_epi32(8, 4, 2, 1);
+      __m128i sel = _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(int(pass)), bits), bits);
+      updated = _mm_or_si128(_mm_and_si128(sel, updated), _mm_andnot_si128(sel, word));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(stored), updated);
   }
   return pass;
 }
