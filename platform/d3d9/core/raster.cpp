@@ -399,23 +399,21 @@ uint32_t Rasterizer::DepthRows(int32_t qx0, int32_t qy, uint32_t pixels) {
                         _mm_mul_ps(za, _mm_cvtepi32_ps(_mm_add_epi32(x, _mm_setr_epi32(4, 5, 6, 7))))};
   uint32_t* row = depth_.words + size_t(qy) * width + size_t(qx0);
   for (int r = 0; r < 2; ++r, row += width) {
+    uint32_t live = (pixels >> (8 * r)) & 0xFF;
+    if (!live) continue;
     const __m128 zy = _mm_set1_ps(zb_ * float(qy + r - ref_y_));
-    for (int h = 0; h < 2; ++h) {
-      int bit = 8 * r + 4 * h;
-      uint32_t live = (pixels >> bit) & 15;
-      if (!live) continue;
-      __m128i z = QuantiseDepth4(_mm_add_ps(_mm_add_ps(zx[h], zy), zc), scale);
-      uint32_t* stored = row + 4 * h;
-      if (in_row >= uint32_t(4 * h + 4)) {
-        pass |= TestDepth4(z, stored, live, mask, compare_bits, write) << bit;
-      } else {  // the row's last pixels: test a copy, so that no word past the row is touched
-        uint32_t n = in_row - uint32_t(4 * h);
-        alignas(16) uint32_t words[4] = {0, 0, 0, 0};
-        std::copy(stored, stored + n, words);
-        pass |= TestDepth4(z, words, live, mask, compare_bits, write) << bit;
-        std::copy(words, words + n, stored);
-      }
+    __m128i z0 = QuantiseDepth4(_mm_add_ps(_mm_add_ps(zx[0], zy), zc), scale);
+    __m128i z1 = QuantiseDepth4(_mm_add_ps(_mm_add_ps(zx[1], zy), zc), scale);
+    uint32_t* stored = row;
+    alignas(16) uint32_t words[8];
+    if (in_row < 8) {  // the row's last pixels: test a copy, so that no word past the row is touched
+      std::fill(std::copy(row, row + in_row, words), words + 8, 0u);
+      stored = words;
     }
+    uint32_t passed = TestDepth4(z0, stored, live & 15, mask, compare_bits, write) |
+                      (TestDepth4(z1, stored + 4, live >> 4, mask, compare_bits, write) << 4);
+    if (stored == words) std::copy(words, words + in_row, row);
+    pass |= passed << (8 * r);
   }
 #endif
   return pass;
