@@ -317,7 +317,7 @@ void Rasterizer::QuadRow(int32_t qx0, int32_t qy, uint32_t live, bool full) {
     AddQuads<false>(qx0, qy, row_depth_ ? DepthRows(qx0, qy, pixels) : pixels, nullptr);
     return;
   }
-  uint32_t samples[16];
+  uint32_t samples[16] = {};
   pixels = uniform ? SamplePixelsOf<true>(qx0, qy, pixels, samples) : SamplePixelsOf<false>(qx0, qy, pixels, samples);
   AddQuads<true>(qx0, qy, pixels, samples);
 }
@@ -473,7 +473,7 @@ void Rasterizer::AddQuads(int32_t qx0, int32_t qy, uint32_t pixels, const uint32
     uint32_t* cov = batch_.coverage + 4 * batch_.quads;
     for (int sub = 0; sub < 4; ++sub) {
       int bit = 8 * (sub >> 1) + 2 * k + (sub & 1);
-      cov[sub] = ((quad >> sub) & 1) ? (kPerPixel ? samples[bit] : sample_mask_) : 0;
+      cov[sub] = (0u - ((quad >> sub) & 1)) & (kPerPixel ? samples[bit] : sample_mask_);
     }
     CommitQuad(qx0 + 2 * k, qy);
   }
