@@ -125,9 +125,7 @@ class Rasterizer {
     test_depth_ = depth.words && early_depth_ && st.depth_test;
     compare_bits_ = uint32_t(st.depth_func) - 1;
     no_depth_work_ = !depth.words || (early_depth_ && !st.depth_test);
-#if defined(__SSE2__)
     row_depth_ = test_depth_ && samples_ == 1;
-#endif
     uint32_t write_mask = st.write_mask | (color.force_alpha ? 0xFF000000u : 0);
     plain_output_ = !st.alpha_test && !(depth.words && !early_depth_) && !st.blend.enable && write_mask == 0xFFFFFFFFu;
   }
@@ -167,8 +165,8 @@ class Rasterizer {
   bool test_depth_;        // the early depth test runs while rasterising
   uint32_t compare_bits_;  // of the depth test (see depth_test.h)
   bool no_depth_work_;     // nothing to do for depth while rasterising
-  bool row_depth_ = false;  // the early depth test on four adjacent pixels of a row at a time
-  bool plain_output_;       // Output only packs and stores: no alpha test, late depth, blend or mask
+  bool row_depth_;         // the early depth test on the pixels of one-sample rows
+  bool plain_output_;      // Output only packs and stores: no alpha test, late depth, blend or mask
   // Per-triangle coverage and depth (set in Triangle, read while rasterising). Edge i is
   // E_i(p) = step_x px + step_y py + c in 24.8 units at pixel p, less its fill-rule threshold,
   // so a point is inside when all three are >= 0.
@@ -386,8 +384,8 @@ uint32_t Rasterizer::SampleCoverage(int32_t px, int32_t py) const {
 // The early depth test of the one-sample pixels of two rows (bits as in QuadRow), four
 // adjacent pixels a step; returns the pixels that pass.
 uint32_t Rasterizer::DepthRows(int32_t qx0, int32_t qy, uint32_t pixels) {
-  uint32_t pass = 0;
 #if defined(__SSE2__)
+  uint32_t pass = 0;
   // Everything in locals: the depth stores could alias members, which would be reloaded.
   const float scale = depth_scale_;
   const uint32_t mask = depth_mask_, compare_bits = compare_bits_, width = depth_.width;
@@ -415,8 +413,11 @@ uint32_t Rasterizer::DepthRows(int32_t qx0, int32_t qy, uint32_t pixels) {
     if (stored == words) std::copy(words, words + in_row, row);
     pass |= passed << (8 * r);
   }
-#endif
   return pass;
+#else
+  uint32_t samples[16];
+  return SamplePixels<1, true>(qx0, qy, pixels, samples);
+#endif
 }
 
 // The multisampled pixels of two rows (bits as in QuadRow) one at a time: the samples
