@@ -226,6 +226,7 @@ bool DeriveOutputState(const DeviceState& s, const Surface* rt, const Surface* d
   ToFloat4(r[D3DRS_TEXTUREFACTOR], rs->tfactor);
   rs->add_specular = r[D3DRS_SPECULARENABLE] != FALSE && !pixel_shader;
   rs->stage_count = 0;
+  rs->attr_uv_mask = 0;
   rs->shader = core::PixelShaderBinding{};
   return depth_ok;
 }
@@ -251,6 +252,7 @@ void DeriveStages(const DeviceState& s, core::RasterState* rs, uint32_t* attr_ma
     st.sampler = SamplerFrom(s.sampler[i]);
     ToFloat4(ts[D3DTSS_CONSTANT], st.constant);
     *attr_mask |= 1u << (core::kAttrTex0 + st.coord);
+    rs->attr_uv_mask |= 1u << (core::kAttrTex0 + st.coord);  // a stage samples at (u, v)
     for (const uint8_t arg :
          {st.color_arg[0], st.color_arg[1], st.color_arg[2], st.alpha_arg[0], st.alpha_arg[1], st.alpha_arg[2]})
       if ((arg & D3DTA_SELECTMASK) == D3DTA_SPECULAR) *attr_mask |= 1u << core::kAttrSpecular;

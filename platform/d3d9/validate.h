@@ -40,7 +40,8 @@ void DeriveFixedFunction(const DeviceState& s, core::FixedFunction* ff);
 bool DeriveOutputState(const DeviceState& s, const Surface* rt, const Surface* ds, bool pretransformed,
                        bool pixel_shader, core::RasterState* rs);
 
-// The texture stages up to the first COLOROP DISABLE; adds the coordinate sets they read.
+// The texture stages up to the first COLOROP DISABLE; adds the coordinate sets they read
+// (to attr_mask, and to rs->attr_uv_mask: the stages read their u and v only).
 void DeriveStages(const DeviceState& s, core::RasterState* rs, uint32_t* attr_mask);
 
 }  // namespace lumaveil::d3d9

@@ -1,7 +1,11 @@
 // Pixel-level rasterisation rules: pixel centres and the top-left fill rule, culling,
-// depth, multisampled coverage and resolve, texturing and mip selection, blending.
+// depth, multisampled coverage and resolve, texturing and mip selection, blending; the
+// rasterizer core's early depth paths against its late per-sample tests, and banded drawing.
+#include <algorithm>
 #include <cmath>
 
+#include "bytecode.h"
+#include "core/draw.h"
 #include "device_fixture.h"
 
 namespace {
@@ -213,6 +217,53 @@ TEST_F(RasterTest, AlphaBlendSrcAlphaInvSrcAlpha) {
   EXPECT_NEAR(double(p & 0xFF), 126.5, 1.0);
 }
 
+// The texture stages read a coordinate set's u and v only, and only those are interpolated
+// for them; a pixel shader drawn next reads all four components of the same set.
+TEST_F(RasterTest, PixelShaderAfterTextureStagesReadsAllFourCoordinates) {
+  using namespace lumaveil::shader;
+  Begin(8, 8);
+  struct TexVertex4 {
+    float x, y, z, rhw;
+    float t[4];
+  };
+  const float t[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+  TexVertex4 q[6] = {{-1, -1, 0.5f, 1, {}}, {9, -1, 0.5f, 1, {}}, {9, 9, 0.5f, 1, {}},
+                     {-1, -1, 0.5f, 1, {}}, {9, 9, 0.5f, 1, {}},  {-1, 9, 0.5f, 1, {}}};
+  for (TexVertex4& v : q) std::copy(t, t + 4, v.t);
+  IDirect3DTexture9* tex = nullptr;
+  ASSERT_EQ(device_->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &tex, nullptr), D3D_OK);
+  D3DLOCKED_RECT lr;
+  ASSERT_EQ(tex->LockRect(0, &lr, nullptr, 0), D3D_OK);
+  *static_cast<uint32_t*>(lr.pBits) = 0xFF00FF00;
+  tex->UnlockRect(0);
+  device_->SetTexture(0, tex);
+  device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device_->SetRenderState(D3DRS_ZENABLE, FALSE);
+  device_->SetFVF(D3DFVF_XYZRHW | D3DFVF_TEX1 | D3DFVF_TEXCOORDSIZE4(0));
+  ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, q, sizeof(TexVertex4)), D3D_OK);
+  Frame();
+  EXPECT_EQ(Pixel(3, 3) & 0xFFFFFF, 0x00FF00u);
+  // ps_3_0: oC0 = t0.
+  const DWORD ps_code[] = {kVersionPS30,
+                           InstructionToken(Opcode::Dcl, 2),
+                           UsageToken(Usage::TexCoord, 0, TextureType::Unknown),
+                           DestToken(RegFile::Input, 0, 0xF),
+                           InstructionToken(Opcode::Mov, 2),
+                           DestToken(RegFile::ColorOut, 0, 0xF),
+                           SourceToken(RegFile::Input, 0),
+                           kEndToken};
+  IDirect3DPixelShader9* ps = nullptr;
+  ASSERT_EQ(device_->CreatePixelShader(ps_code, &ps), D3D_OK);
+  device_->SetPixelShader(ps);
+  ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, q, sizeof(TexVertex4)), D3D_OK);
+  Frame();
+  EXPECT_EQ(Pixel(3, 3) & 0xFFFFFF, 0x4080BFu);  // red u, green v, blue z (w is the alpha)
+  device_->SetPixelShader(nullptr);
+  device_->SetTexture(0, nullptr);
+  ps->Release();
+  tex->Release();
+}
+
 }  // namespace
 
 namespace {
@@ -221,31 +272,148 @@ namespace {
 class BandTest : public DeviceFixture {};
 
 TEST_F(BandTest, WorkerBandsMatchOneThread) {
-  std::vector<uint32_t> frames[2];
-  for (int run = 0; run < 2; ++run) {
-    fake::Get().affinity_mask = run == 0 ? 0x1 : 0xF;
-    Create(64, 72, D3DMULTISAMPLE_4_SAMPLES);
-    device_->SetRenderState(D3DRS_LIGHTING, FALSE);
-    device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF102030, 1.0f, 0);
-    std::vector<TlVertex> v;
-    for (int i = 0; i < 12; ++i) {
-      float a = float(i) * 0.5f;
-      D3DCOLOR c = D3DCOLOR_XRGB(20 * i, 255 - 20 * i, 128);
-      v.push_back({32.0f + 40.0f * std::cos(a), 36.0f + 40.0f * std::sin(a), 0.1f + 0.07f * float(i), 1.0f, c});
-      v.push_back(
-          {32.0f + 30.0f * std::cos(a + 2.0f), 36.0f + 45.0f * std::sin(a + 2.0f), 0.9f - 0.07f * float(i), 1.0f, c});
-      v.push_back({32.0f + 10.0f * std::cos(a + 4.0f), 36.0f + 15.0f * std::sin(a + 4.0f), 0.5f, 1.0f, c});
+  for (D3DMULTISAMPLE_TYPE ms : {D3DMULTISAMPLE_NONE, D3DMULTISAMPLE_4_SAMPLES}) {
+    std::vector<uint32_t> frames[2];
+    for (int run = 0; run < 2; ++run) {
+      fake::Get().affinity_mask = run == 0 ? 0x1 : 0xF;
+      Create(64, 72, ms);
+      device_->SetRenderState(D3DRS_LIGHTING, FALSE);
+      device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+      device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF102030, 1.0f, 0);
+      std::vector<TlVertex> v;
+      for (int i = 0; i < 12; ++i) {
+        float a = float(i) * 0.5f;
+        D3DCOLOR c = D3DCOLOR_XRGB(20 * i, 255 - 20 * i, 128);
+        v.push_back({32.0f + 40.0f * std::cos(a), 36.0f + 40.0f * std::sin(a), 0.1f + 0.07f * float(i), 1.0f, c});
+        v.push_back(
+            {32.0f + 30.0f * std::cos(a + 2.0f), 36.0f + 45.0f * std::sin(a + 2.0f), 0.9f - 0.07f * float(i), 1.0f, c});
+        v.push_back({32.0f + 10.0f * std::cos(a + 4.0f), 36.0f + 15.0f * std::sin(a + 4.0f), 0.5f, 1.0f, c});
+      }
+      DrawTl(v);
+      frames[run] = Frame();
+      EXPECT_EQ(device_->Release(), 0u);
+      device_ = nullptr;
+      d3d_->Release();
+      d3d_ = nullptr;
     }
-    DrawTl(v);
-    frames[run] = Frame();
-    EXPECT_EQ(device_->Release(), 0u);
-    device_ = nullptr;
-    d3d_->Release();
-    d3d_ = nullptr;
+    ASSERT_EQ(frames[0].size(), frames[1].size());
+    EXPECT_TRUE(frames[0] == frames[1]) << "multisample type " << ms;
   }
-  ASSERT_EQ(frames[0].size(), frames[1].size());
-  EXPECT_TRUE(frames[0] == frames[1]);
 }
+
+}  // namespace
+
+namespace {
+
+using namespace lumaveil::d3d9;
+
+// The rasterizer core's early depth paths (four pixels of a row a step on one-sample targets,
+// one pixel's samples a step when multisampled) against its late per-sample tests, which an
+// alpha test that always passes selects: colour and depth buffers must match word for word.
+struct EarlyDepthCase {
+  uint32_t samples;
+  bool per_sample;  // MULTISAMPLEANTIALIAS
+  core::CompareFunc func;
+};
+
+class EarlyDepthTest : public ::testing::TestWithParam<EarlyDepthCase> {
+ protected:
+  static constexpr uint32_t kWidth = 37, kHeight = 23;  // partial blocks and quads at both edges
+  static constexpr uint32_t kStencil = 0xA5000000u;     // stencil bits every depth write must keep
+
+  struct Buffers {
+    std::vector<uint32_t> color, depth;
+  };
+
+  static core::Vertex At(float x, float y, float z, const float* rgba) {
+    core::Vertex v = {};
+    v.pos[0] = x;
+    v.pos[1] = y;
+    v.pos[2] = z;
+    v.pos[3] = 1.0f;
+    for (int c = 0; c < 4; ++c) v.attr[core::kAttrDiffuse][c] = rgba[c];
+    return v;
+  }
+
+  // Plane A over the whole target (z rising to the right), then plane B (z falling to the
+  // right, crossing A inside the target) with the case's function, then B again with EQUAL
+  // in a third colour: that shows where B's depths were written.
+  static Buffers Draw(const EarlyDepthCase& c, bool late) {
+    const uint32_t n = kWidth * kHeight * c.samples;
+    Buffers out{std::vector<uint32_t>(n, 0xFF000000u), std::vector<uint32_t>(n, kStencil | 0x600000u)};
+    core::ColorTarget color;
+    color.words = out.color.data();
+    color.width = kWidth;
+    color.height = kHeight;
+    color.samples = c.samples;
+    core::DepthTarget depth;
+    depth.words = out.depth.data();
+    depth.width = kWidth;
+    depth.height = kHeight;
+    depth.samples = c.samples;
+    depth.has_stencil = true;
+    core::RasterState st;
+    st.clip_rect[2] = int32_t(kWidth);
+    st.clip_rect[3] = int32_t(kHeight);
+    st.cull = core::Cull::None;
+    st.depth_test = st.depth_write = true;
+    st.per_sample_coverage = c.per_sample;
+    st.attr_mask = 1u << core::kAttrDiffuse;
+    st.alpha_test = late;
+    st.alpha_func = core::CompareFunc::Always;
+    const float red[4] = {1, 0, 0, 1}, green[4] = {0, 1, 0, 1}, blue[4] = {0, 0, 1, 1};
+    const float w = float(kWidth), h = float(kHeight);
+    core::Vertex a[4] = {At(-2, -2, 0.2f, red), At(w + 2, -2, 0.8f, red), At(w + 2, h + 2, 0.8f, red),
+                         At(-2, h + 2, 0.2f, red)};
+    const uint32_t quad[6] = {0, 1, 2, 0, 2, 3}, tri[3] = {0, 1, 2};
+    core::RasterScratch* scratch = core::CreateRasterScratch();
+    st.depth_func = core::CompareFunc::Always;
+    core::DrawTriangles(st, color, depth, a, quad, 2, scratch);
+    for (const float* rgba : {green, blue}) {
+      // Edges at odd, fractional positions; the bottom-right corner lies past the target.
+      core::Vertex b[3] = {At(3.3f, 1.6f, 0.85f, rgba), At(w + 5.0f, 4.2f, 0.15f, rgba),
+                           At(6.7f, h + 3.5f, 0.6f, rgba)};
+      st.depth_func = rgba == green ? c.func : core::CompareFunc::Equal;
+      core::DrawTriangles(st, color, depth, b, tri, 1, scratch);
+    }
+    core::DestroyRasterScratch(scratch);
+    return out;
+  }
+};
+
+TEST_P(EarlyDepthTest, MatchesTheLatePerSamplePath) {
+  const EarlyDepthCase& c = GetParam();
+  Buffers early = Draw(c, false), late = Draw(c, true);
+  int mismatches = 0;
+  for (size_t i = 0; i < early.color.size(); ++i) {
+    if (early.color[i] == late.color[i] && early.depth[i] == late.depth[i]) continue;
+    if (++mismatches <= 5)
+      ADD_FAILURE() << "pixel " << (i / c.samples) % kWidth << "," << (i / c.samples) / kWidth << " sample "
+                    << i % c.samples << ": colour " << std::hex << early.color[i] << " vs " << late.color[i]
+                    << ", depth " << early.depth[i] << " vs " << late.depth[i];
+  }
+  EXPECT_EQ(mismatches, 0);
+  // Not vacuous: both planes and the EQUAL redraw show, and every depth word kept its stencil.
+  int counts[3] = {0, 0, 0};
+  for (uint32_t word : early.color) {
+    counts[0] += word == 0xFFFF0000u;
+    counts[1] += word == 0xFF00FF00u;
+    counts[2] += word == 0xFF0000FFu;
+  }
+  EXPECT_GT(counts[0], 50);
+  EXPECT_GT(counts[2], 50);
+  EXPECT_EQ(counts[1], 0) << "the EQUAL redraw covers every pixel plane B wrote";
+  for (uint32_t word : early.depth) ASSERT_EQ(word & 0xFF000000u, kStencil);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SamplesAndFunctions, EarlyDepthTest,
+    ::testing::Values(EarlyDepthCase{1, true, core::CompareFunc::LessEqual},
+                      EarlyDepthCase{1, true, core::CompareFunc::Greater},
+                      EarlyDepthCase{2, true, core::CompareFunc::Less},
+                      EarlyDepthCase{4, true, core::CompareFunc::LessEqual},
+                      EarlyDepthCase{4, true, core::CompareFunc::Greater},
+                      EarlyDepthCase{4, false, core::CompareFunc::GreaterEqual},
+                      EarlyDepthCase{8, true, core::CompareFunc::NotEqual}));
 
 }  // namespace

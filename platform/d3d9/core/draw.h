@@ -111,7 +111,8 @@ struct RasterState {
   uint32_t write_mask = 0xFFFFFFFFu;  // bits of the 0xAARRGGBB word that may change
   bool per_sample_coverage = true;    // MULTISAMPLEANTIALIAS on a multisampled target
   uint32_t sample_mask = 0xFFFFFFFFu;
-  uint32_t attr_mask = 0;  // attributes to interpolate
+  uint32_t attr_mask = 0;     // attributes to interpolate
+  uint32_t attr_uv_mask = 0;  // of those, the ones read as (u, v) only: z and w are not interpolated
   // Fixed-function pixel stage.
   int stage_count = 0;  // stages before the first COLOROP DISABLE
   Stage stages[8];

@@ -11,18 +11,24 @@
 // an edge is inside only for top edges (horizontal, triangle below) and left edges
 // (triangle to the right), so shared edges are drawn once. Coverage is walked in 8x8-pixel
 // blocks (each one tile of a pending fast clear): a block outside one edge is skipped, a
-// block inside all three is taken whole (full_mask), others are tested per sample.
+// block inside all three is taken whole (full_mask), others are tested per pixel centre or
+// per sample. A block goes two pixel rows (up to four quads, one batch) at a time.
 //
 // Attributes: screen-space barycentrics b_i, perspective-corrected with 1/w at the pixel
 // centre (one colour evaluation per pixel). Depth: z/w, linear in screen space, evaluated
-// per sample and quantised to the depth buffer's bits.
+// per sample and quantised to the depth buffer's bits (depth_test.h). The early depth test
+// runs on four adjacent pixels at a time on one-sample targets, on one pixel's samples at a
+// time otherwise; the late tests (stencil, alpha test, texkill, oDepth) run per sample in
+// Output.
 #include <algorithm>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 #include <cmath>
+#include <cstring>
 #include <vector>
 
+#include "depth_test.h"
 #include "draw.h"
 #include "interpreter.h"
 #include "pixel.h"
@@ -86,88 +92,6 @@ inline bool Compare(CompareFunc f, uint32_t a, uint32_t b) {
   return true;
 }
 
-// Quantised depth of each sample, and the depth test (compare_bits: bit 0 passes
-// new < stored, bit 1 new == stored, bit 2 new > stored; D3DCMPFUNC - 1 has exactly this
-// layout). Returns the covered samples that pass; writes passing depths when asked. Only
-// the depth bits (depth_mask) of a stored word take part; its stencil bits are kept.
-template <int kSamples>
-uint32_t DepthSamples(float z_pixel, const float* dz, float scale, uint32_t depth_mask, uint32_t* zq, uint32_t* stored,
-                      uint32_t cov, uint32_t compare_bits, bool test, bool write) {
-  // Depth values stay below 2^24, so signed 32-bit arithmetic is exact (and vectorises).
-  int32_t z[kSamples], old[kSamples], ok[kSamples];
-  for (int s = 0; s < kSamples; ++s) {
-    float v = std::min(std::max(z_pixel + dz[s], 0.0f), 1.0f);
-    z[s] = int32_t(v * scale + 0.5f);
-    zq[s] = uint32_t(z[s]);
-  }
-  if (!test) return cov;
-  int32_t lt = -int32_t(compare_bits & 1), eq = -int32_t((compare_bits >> 1) & 1), gt = -int32_t(compare_bits >> 2);
-  for (int s = 0; s < kSamples; ++s) old[s] = int32_t(stored[s] & depth_mask);
-  for (int s = 0; s < kSamples; ++s)
-    ok[s] = (-int32_t(z[s] < old[s]) & lt) | (-int32_t(z[s] == old[s]) & eq) | (-int32_t(z[s] > old[s]) & gt);
-  uint32_t pass = 0;
-  for (int s = 0; s < kSamples; ++s) pass |= (uint32_t(ok[s]) & 1u) << s;
-  cov &= pass;
-  if (write)
-    for (int s = 0; s < kSamples; ++s)
-      stored[s] = ((cov >> s) & 1) ? (stored[s] & ~depth_mask) | uint32_t(z[s]) : stored[s];
-  return cov;
-}
-#if defined(__SSE2__)
-// Four samples at a time: the same arithmetic as the scalar loop above, in SSE2 lanes.
-template <>
-uint32_t DepthSamples<4>(float z_pixel, const float* dz, float scale, uint32_t depth_mask, uint32_t* zq,
-                         uint32_t* stored, uint32_t cov, uint32_t compare_bits, bool test, bool write) {
-  __m128 z = _mm_add_ps(_mm_set1_ps(z_pixel), _mm_loadu_ps(dz));
-  z = _mm_min_ps(_mm_max_ps(z, _mm_setzero_ps()), _mm_set1_ps(1.0f));
-  __m128i zi = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(z, _mm_set1_ps(scale)), _mm_set1_ps(0.5f)));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(zq), zi);
-  if (!test) return cov;
-  const __m128i mask = _mm_set1_epi32(int(depth_mask));
-  __m128i word = _mm_loadu_si128(reinterpret_cast<const __m128i*>(stored));
-  __m128i old = _mm_and_si128(word, mask);
-  __m128i ok = _mm_setzero_si128();
-  if (compare_bits & 1) ok = _mm_or_si128(ok, _mm_cmplt_epi32(zi, old));
-  if (compare_bits & 2) ok = _mm_or_si128(ok, _mm_cmpeq_epi32(zi, old));
-  if (compare_bits & 4) ok = _mm_or_si128(ok, _mm_cmpgt_epi32(zi, old));
-  cov &= uint32_t(_mm_movemask_ps(_mm_castsi128_ps(ok)));
-  if (write && cov) {
-    const __m128i bits = _mm_set_epi32(8, 4, 2, 1);
-    __m128i sel = _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(int(cov)), bits), bits);
-    __m128i updated = _mm_or_si128(_mm_andnot_si128(mask, word), zi);
-    __m128i merged = _mm_or_si128(_mm_and_si128(sel, updated), _mm_andnot_si128(sel, word));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(stored), merged);
-  }
-  return cov;
-}
-
-template <>
-uint32_t DepthSamples<8>(float z_pixel, const float* dz, float scale, uint32_t depth_mask, uint32_t* zq,
-                         uint32_t* stored, uint32_t cov, uint32_t compare_bits, bool test, bool write) {
-  uint32_t lo = DepthSamples<4>(z_pixel, dz, scale, depth_mask, zq, stored, cov & 0xF, compare_bits, test, write);
-  uint32_t hi = DepthSamples<4>(z_pixel, dz + 4, scale, depth_mask, zq + 4, stored + 4, (cov >> 4) & 0xF, compare_bits,
-                                test, write);
-  return lo | (hi << 4);
-}
-#endif
-
-// DepthSamples for a run-time sample count: a switch rather than a function pointer, so that
-// each variant inlines into the raster loop.
-inline uint32_t DepthSamplesOf(uint32_t samples, float z_pixel, const float* dz, float scale, uint32_t depth_mask,
-                               uint32_t* zq, uint32_t* stored, uint32_t cov, uint32_t compare_bits, bool test,
-                               bool write) {
-  switch (samples) {
-    case 8:
-      return DepthSamples<8>(z_pixel, dz, scale, depth_mask, zq, stored, cov, compare_bits, test, write);
-    case 4:
-      return DepthSamples<4>(z_pixel, dz, scale, depth_mask, zq, stored, cov, compare_bits, test, write);
-    case 2:
-      return DepthSamples<2>(z_pixel, dz, scale, depth_mask, zq, stored, cov, compare_bits, test, write);
-    default:
-      return DepthSamples<1>(z_pixel, dz, scale, depth_mask, zq, stored, cov, compare_bits, test, write);
-  }
-}
-
 struct Plane {
   float a, b, c, d;
   float Eval(const float* p) const { return a * p[0] + b * p[1] + c * p[2] + d * p[3]; }
@@ -178,6 +102,11 @@ struct SetupVertex {
   float x, y, z, inv_w;
   const float (*attr)[4];
 };
+
+// Quad k of a row of four quads (pixel bits as in Rasterizer::QuadRow) as its lanes' bits.
+inline uint32_t QuadPixels(uint32_t pixels, int k) {
+  return ((pixels >> (2 * k)) & 3) | (((pixels >> (8 + 2 * k)) & 3) << 2);
+}
 
 class Rasterizer {
  public:
@@ -191,6 +120,12 @@ class Rasterizer {
     early_depth_ = !st.alpha_test && !stencil_ &&
                    !(st.shader.program && (st.shader.depth_output >= 0 || st.shader.program->uses_texkill()));
     all_samples_ = samples_ >= 32 ? 0xFFFFFFFFu : ((1u << samples_) - 1);
+    sample_mask_ = st.sample_mask & all_samples_;
+    per_sample_ = st.per_sample_coverage && samples_ > 1;
+    test_depth_ = depth.words && early_depth_ && st.depth_test;
+    compare_bits_ = uint32_t(st.depth_func) - 1;
+    no_depth_work_ = !depth.words || (early_depth_ && !st.depth_test);
+    row_depth_ = test_depth_ && samples_ == 1;
     uint32_t write_mask = st.write_mask | (color.force_alpha ? 0xFF000000u : 0);
     plain_output_ = !st.alpha_test && !(depth.words && !early_depth_) && !st.blend.enable && write_mask == 0xFFFFFFFFu;
   }
@@ -198,6 +133,18 @@ class Rasterizer {
   void Triangle(const Vertex& a, const Vertex& b, const Vertex& c, const Vertex& provoking);
 
  private:
+  void QuadRow(int32_t qx0, int32_t qy, uint32_t live, bool full);
+  void LateDepthQuads(int32_t qx0, int32_t qy, uint32_t pixels, bool uniform);
+  uint32_t RowCoverage(int32_t px0, int32_t py) const;
+  uint32_t SampleCoverage(int32_t px, int32_t py) const;
+  uint32_t DepthRows(int32_t qx0, int32_t qy, uint32_t pixels);
+  template <int kSamples, bool kUniform>
+  uint32_t SamplePixels(int32_t qx0, int32_t qy, uint32_t pixels, uint32_t* samples);
+  template <bool kUniform>
+  uint32_t SamplePixelsOf(int32_t qx0, int32_t qy, uint32_t pixels, uint32_t* samples);
+  template <bool kPerPixel>
+  void AddQuads(int32_t qx0, int32_t qy, uint32_t pixels, const uint32_t* samples);
+  void CommitQuad(int32_t qx, int32_t qy);
   void Flush();
   void Output(int lane, int32_t px, int32_t py);
   uint32_t Blend(uint32_t dst, const float* src) const;
@@ -213,7 +160,20 @@ class Rasterizer {
   bool stencil_;         // the stencil test runs (late, per sample, in Output)
   bool early_depth_;
   uint32_t all_samples_;
-  bool plain_output_;  // Output only packs and stores: no alpha test, late depth, blend or mask
+  uint32_t sample_mask_;   // MULTISAMPLEMASK within the target's samples
+  bool per_sample_;        // coverage per sample, not at the pixel centre for all samples
+  bool test_depth_;        // the early depth test runs while rasterising
+  uint32_t compare_bits_;  // of the depth test (see depth_test.h)
+  bool no_depth_work_;     // nothing to do for depth while rasterising
+  bool row_depth_;         // the early depth test on the pixels of one-sample rows
+  bool plain_output_;      // Output only packs and stores: no alpha test, late depth, blend or mask
+  // Per-triangle coverage and depth (set in Triangle, read while rasterising). Edge i is
+  // E_i(p) = step_x px + step_y py + c in 24.8 units at pixel p, less its fill-rule threshold,
+  // so a point is inside when all three are >= 0.
+  int64_t edge_step_x_[3], edge_step_y_[3], edge_c_[3];
+  int64_t sample_edge_[3][16];  // per-sample offsets of each edge function
+  float sample_dz_[16];         // and of depth
+  float za_ = 0, zb_ = 0, zc_ = 0;  // depth plane z(x, y) = za (x - ref_x) + zb (y - ref_y) + zc
   // Per-triangle interpolation (set in Triangle, read in Flush).
   SetupVertex v_[3];
   float bary_a_[3], bary_b_[3], bary_c_[3];  // b_i(x, y) = a (x - ref_x) + b (y - ref_y) + c
@@ -222,6 +182,7 @@ class Rasterizer {
 };
 
 void Rasterizer::Triangle(const Vertex& va, const Vertex& vb, const Vertex& vc, const Vertex& provoking) {
+  if (!sample_mask_) return;  // no sample can be written
   const Vertex* in[3] = {&va, &vb, &vc};
   int64_t fx[3], fy[3];
   for (int i = 0; i < 3; ++i) {
@@ -252,7 +213,7 @@ void Rasterizer::Triangle(const Vertex& va, const Vertex& vb, const Vertex& vc, 
 
   // Edge i runs from vertex i+1 to i+2 (opposite vertex i): E_i(p) = dx (py - ay) - dy (px - ax),
   // written as E_i = A px + B py + C in 24.8 units; positive inside (clockwise winding).
-  int64_t edge_a[3], edge_b[3], edge_c[3], threshold[3];
+  int64_t edge_a[3], edge_b[3];
   double inv_area = 1.0 / double(area);
   // Barycentrics relative to a reference pixel near vertex 0 keep the float terms small.
   ref_x_ = int32_t(std::floor(v_[0].x));
@@ -262,14 +223,16 @@ void Rasterizer::Triangle(const Vertex& va, const Vertex& vb, const Vertex& vc, 
     int64_t dx = fx[k] - fx[j], dy = fy[k] - fy[j];
     edge_a[i] = -dy;
     edge_b[i] = dx;
-    edge_c[i] = dy * fx[j] - dx * fy[j];
+    int64_t edge_c = dy * fx[j] - dx * fy[j];
     bool top_left = dy < 0 || (dy == 0 && dx > 0);
-    threshold[i] = top_left ? 0 : 1;
+    edge_step_x_[i] = edge_a[i] * kSub;
+    edge_step_y_[i] = edge_b[i] * kSub;
+    edge_c_[i] = edge_c - (top_left ? 0 : 1);
     // b_i in pixel units: E_i / area.
     bary_a_[i] = float(double(edge_a[i]) * kSub * inv_area);
     bary_b_[i] = float(double(edge_b[i]) * kSub * inv_area);
     bary_c_[i] = float((double(edge_a[i]) * double(int64_t(ref_x_) * kSub) +
-                        double(edge_b[i]) * double(int64_t(ref_y_) * kSub) + double(edge_c[i])) *
+                        double(edge_b[i]) * double(int64_t(ref_y_) * kSub) + double(edge_c)) *
                        inv_area);
   }
 
@@ -284,29 +247,20 @@ void Rasterizer::Triangle(const Vertex& va, const Vertex& vb, const Vertex& vc, 
   // Blocks start on the 8x8 tile grid (so each block is one tile of a pending fast clear).
   int32_t bx0 = x0 & ~int32_t(kTileSize - 1), by0 = y0 & ~int32_t(kTileSize - 1);
 
-  bool per_sample = st_.per_sample_coverage && samples_ > 1;
-  uint32_t coverage_samples = per_sample ? samples_ : 1;
-  uint32_t sample_mask = st_.sample_mask & all_samples_;
-  // Per-sample offsets of each edge function and of depth.
-  int64_t sample_edge[3][16];
-  float sample_dz[16];
-  // Depth plane z(x, y) = za (x - ref_x) + zb (y - ref_y) + zc.
-  float za = 0, zb = 0, zc = 0;
+  za_ = zb_ = zc_ = 0;
   for (int i = 0; i < 3; ++i) {
-    za += bary_a_[i] * v_[i].z;
-    zb += bary_b_[i] * v_[i].z;
-    zc += bary_c_[i] * v_[i].z;
+    za_ += bary_a_[i] * v_[i].z;
+    zb_ += bary_b_[i] * v_[i].z;
+    zc_ += bary_c_[i] * v_[i].z;
   }
   for (uint32_t s = 0; s < samples_; ++s) {
     int64_t ox = samples_ > 1 ? offsets_[s][0] * (kSub / 16) : 0, oy = samples_ > 1 ? offsets_[s][1] * (kSub / 16) : 0;
-    for (int e = 0; e < 3; ++e) sample_edge[e][s] = per_sample ? edge_a[e] * ox + edge_b[e] * oy : 0;
-    sample_dz[s] = (za * float(ox) + zb * float(oy)) / float(kSub);
+    for (int e = 0; e < 3; ++e) sample_edge_[e][s] = per_sample_ ? edge_a[e] * ox + edge_b[e] * oy : 0;
+    sample_dz_[s] = (za_ * float(ox) + zb_ * float(oy)) / float(kSub);
   }
-  const bool test_depth = depth_.words && early_depth_ && st_.depth_test;
-  const uint32_t compare_bits = uint32_t(st_.depth_func) - 1;  // bit 0: less, 1: equal, 2: greater
 
   // Blocks of 8x8 pixels: rejected when outside one edge at every sample position, taken
-  // whole (full_mask) when inside all three everywhere; otherwise tested per sample.
+  // whole (full_mask) when inside all three everywhere; otherwise tested per pixel or sample.
   constexpr int kBlock = 8;
   constexpr int64_t kReach = kSub / 2;  // samples lie within half a pixel of the centre
   static_assert(kBlock == int(kTileSize), "raster blocks are fast-clear tiles");
@@ -319,11 +273,11 @@ void Rasterizer::Triangle(const Vertex& va, const Vertex& vb, const Vertex& vc, 
         int64_t lo_x = int64_t(bx) * kSub - kReach, hi_x = int64_t(bx1) * kSub + kReach;
         int64_t lo_y = int64_t(by) * kSub - kReach, hi_y = int64_t(by1) * kSub + kReach;
         int64_t e_max =
-            edge_a[e] * (edge_a[e] > 0 ? hi_x : lo_x) + edge_b[e] * (edge_b[e] > 0 ? hi_y : lo_y) + edge_c[e];
+            edge_a[e] * (edge_a[e] > 0 ? hi_x : lo_x) + edge_b[e] * (edge_b[e] > 0 ? hi_y : lo_y) + edge_c_[e];
         int64_t e_min =
-            edge_a[e] * (edge_a[e] > 0 ? lo_x : hi_x) + edge_b[e] * (edge_b[e] > 0 ? lo_y : hi_y) + edge_c[e];
-        if (e_max < threshold[e]) outside = true;  // the whole block misses this edge
-        if (e_min < threshold[e]) full = false;
+            edge_a[e] * (edge_a[e] > 0 ? lo_x : hi_x) + edge_b[e] * (edge_b[e] > 0 ? lo_y : hi_y) + edge_c_[e];
+        if (e_max < 0) outside = true;  // the whole block misses this edge
+        if (e_min < 0) full = false;
       }
       if (outside) continue;
       if (color_.pending)
@@ -332,54 +286,206 @@ void Rasterizer::Triangle(const Vertex& va, const Vertex& vb, const Vertex& vc, 
       if (depth_.pending)
         MaterializeTile(depth_.words, depth_.width, depth_.height, depth_.samples, depth_.pending,
                         uint32_t(bx) / kTileSize, uint32_t(by) / kTileSize);
+      // The block's pixels in each row of quads: bit c is pixel qx0 + c, inside the bounding
+      // box and the clip rectangle (qx0 lies at most one pixel left of either's left edge).
+      uint32_t first = uint32_t(std::max(qx0, st_.clip_rect[0]) - qx0), last = uint32_t(bx1 - qx0);
+      uint32_t columns = ((2u << last) - 1) & ~((1u << first) - 1);
       for (int32_t qy = qy0; qy <= by1; qy += 2) {
-        for (int32_t qx = qx0; qx <= bx1; qx += 2) {
-          uint32_t quad_cov[4] = {0, 0, 0, 0};
-          bool any = false;
-          int lane0 = 4 * batch_.quads;
-          for (int sub = 0; sub < 4; ++sub) {
-            int32_t px = qx + (sub & 1), py = qy + (sub >> 1);
-            if (px > x1 || py > y1 || px < st_.clip_rect[0] || py < st_.clip_rect[1]) continue;
-            uint32_t cov;
-            if (full) {
-              cov = all_samples_;
-            } else {
-              int64_t e0 = edge_a[0] * px * kSub + edge_b[0] * py * kSub + edge_c[0];
-              int64_t e1 = edge_a[1] * px * kSub + edge_b[1] * py * kSub + edge_c[1];
-              int64_t e2 = edge_a[2] * px * kSub + edge_b[2] * py * kSub + edge_c[2];
-              cov = 0;
-              for (uint32_t s = 0; s < coverage_samples; ++s) {
-                bool inside = e0 + sample_edge[0][s] >= threshold[0] && e1 + sample_edge[1][s] >= threshold[1] &&
-                              e2 + sample_edge[2][s] >= threshold[2];
-                cov |= uint32_t(inside) << s;
-              }
-              if (!per_sample && cov) cov = all_samples_;
-            }
-            cov &= sample_mask;
-            if (!cov) continue;
-            // Per-sample depth, and the early depth test when nothing later can discard.
-            if (depth_.words) {
-              int lane = lane0 + sub;
-              uint32_t* stored = depth_.words + (size_t(py) * depth_.width + size_t(px)) * depth_.samples;
-              float z_pixel = za * float(px - ref_x_) + zb * float(py - ref_y_) + zc;
-              cov = DepthSamplesOf(samples_, z_pixel, sample_dz, depth_scale_, depth_mask_, batch_.depth[lane], stored,
-                                   cov, compare_bits, test_depth, st_.depth_write);
-            }
-            if (!cov) continue;
-            quad_cov[sub] = cov;
-            any = true;
-          }
-          if (!any) continue;
-          int q = batch_.quads;
-          batch_.quad_x[q] = qx;
-          batch_.quad_y[q] = qy;
-          for (int sub = 0; sub < 4; ++sub) batch_.coverage[4 * q + sub] = quad_cov[sub];
-          if (++batch_.quads == kBatchQuads) Flush();
-        }
+        uint32_t live = (qy >= st_.clip_rect[1] ? columns : 0) | (qy + 1 <= y1 ? columns << 8 : 0);
+        QuadRow(qx0, qy, live, full);
       }
     }
   }
   if (batch_.quads) Flush();
+}
+
+// Coverage and the early depth work of up to four quads side by side (pixels qx0..qx0+7 of
+// rows qy and qy+1); `live` marks the pixels to consider (bit 8 r + c: pixel (qx0 + c,
+// qy + r)), `full` says that all their samples are inside the triangle.
+void Rasterizer::QuadRow(int32_t qx0, int32_t qy, uint32_t live, bool full) {
+  uint32_t pixels = live;
+  bool uniform = full || !per_sample_;  // every sample of a covered pixel is covered
+  if (!full && !per_sample_) pixels &= RowCoverage(qx0, qy) | (RowCoverage(qx0, qy + 1) << 8);
+  if (!pixels) return;
+  if (!no_depth_work_ && !test_depth_) {
+    LateDepthQuads(qx0, qy, pixels, uniform);
+    return;
+  }
+  if (uniform && (no_depth_work_ || row_depth_)) {
+    AddQuads<false>(qx0, qy, row_depth_ ? DepthRows(qx0, qy, pixels) : pixels, nullptr);
+    return;
+  }
+  uint32_t samples[16] = {};
+  pixels = uniform ? SamplePixelsOf<true>(qx0, qy, pixels, samples) : SamplePixelsOf<false>(qx0, qy, pixels, samples);
+  AddQuads<true>(qx0, qy, pixels, samples);
+}
+
+// QuadRow's pixels when depth is tested late, in Output: their quantised depths are kept in
+// the batch, which needs each quad's place in it while they are computed.
+void Rasterizer::LateDepthQuads(int32_t qx0, int32_t qy, uint32_t pixels, bool uniform) {
+  for (int k = 0; k < 4; ++k) {
+    uint32_t quad = QuadPixels(pixels, k);
+    if (!quad) continue;
+    int lane0 = 4 * batch_.quads;
+    uint32_t* cov = batch_.coverage + lane0;
+    for (int sub = 0; sub < 4; ++sub) {
+      cov[sub] = 0;
+      if (!((quad >> sub) & 1)) continue;
+      int32_t px = qx0 + 2 * k + (sub & 1), py = qy + (sub >> 1);
+      uint32_t c = (uniform ? all_samples_ : SampleCoverage(px, py)) & sample_mask_;
+      if (c) {
+        float z_pixel = za_ * float(px - ref_x_) + zb_ * float(py - ref_y_) + zc_;
+        DepthSamplesOf(samples_, z_pixel, sample_dz_, depth_scale_, depth_mask_, batch_.depth[lane0 + sub], nullptr, c,
+                       compare_bits_, false, false);
+      }
+      cov[sub] = c;
+    }
+    if (cov[0] | cov[1] | cov[2] | cov[3]) CommitQuad(qx0 + 2 * k, qy);
+  }
+}
+
+// Pixels qx0..qx0+7 of row py whose centre is inside the triangle (bit c: pixel qx0 + c).
+uint32_t Rasterizer::RowCoverage(int32_t px0, int32_t py) const {
+  int64_t e[3];
+  for (int i = 0; i < 3; ++i) e[i] = edge_step_x_[i] * px0 + edge_step_y_[i] * py + edge_c_[i];
+  uint32_t bits = 0;
+  for (int c = 0; c < 8; ++c) {
+    int64_t any_negative = (e[0] + c * edge_step_x_[0]) | (e[1] + c * edge_step_x_[1]) | (e[2] + c * edge_step_x_[2]);
+    bits |= uint32_t(uint64_t(~any_negative) >> 63) << c;
+  }
+  return bits;
+}
+
+// The samples of pixel (px, py) inside the triangle (a multisampled target: 2, 4 or 8).
+uint32_t Rasterizer::SampleCoverage(int32_t px, int32_t py) const {
+  int64_t e[3];
+  for (int i = 0; i < 3; ++i) e[i] = edge_step_x_[i] * px + edge_step_y_[i] * py + edge_c_[i];
+  uint32_t cov = 0;
+#if defined(__SSE2__)
+  // Two samples a step; a sample is outside when one of its edge values is negative.
+  const __m128i e0 = _mm_set1_epi64x(e[0]), e1 = _mm_set1_epi64x(e[1]), e2 = _mm_set1_epi64x(e[2]);
+  auto offsets = [&](int edge, uint32_t s) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(&sample_edge_[edge][s]));
+  };
+  for (uint32_t s = 0; s < samples_; s += 2) {
+    __m128i any_negative = _mm_or_si128(_mm_or_si128(_mm_add_epi64(e0, offsets(0, s)), _mm_add_epi64(e1, offsets(1, s))),
+                                        _mm_add_epi64(e2, offsets(2, s)));
+    cov |= (~uint32_t(_mm_movemask_pd(_mm_castsi128_pd(any_negative))) & 3u) << s;
+  }
+#else
+  for (uint32_t s = 0; s < samples_; ++s) {
+    int64_t any_negative = (e[0] + sample_edge_[0][s]) | (e[1] + sample_edge_[1][s]) | (e[2] + sample_edge_[2][s]);
+    cov |= uint32_t(uint64_t(~any_negative) >> 63) << s;
+  }
+#endif
+  return cov;
+}
+
+// The early depth test of the one-sample pixels of two rows (bits as in QuadRow), four
+// adjacent pixels a step; returns the pixels that pass.
+uint32_t Rasterizer::DepthRows(int32_t qx0, int32_t qy, uint32_t pixels) {
+#if defined(__SSE2__)
+  uint32_t pass = 0;
+  // Everything in locals: the depth stores could alias members, which would be reloaded.
+  const float scale = depth_scale_;
+  const uint32_t mask = depth_mask_, compare_bits = compare_bits_, width = depth_.width;
+  const bool write = st_.depth_write;
+  const uint32_t in_row = width - uint32_t(qx0);  // words left in the row from qx0
+  const __m128 za = _mm_set1_ps(za_), zc = _mm_set1_ps(zc_);
+  const __m128i x = _mm_set1_epi32(qx0 - ref_x_);
+  const __m128 zx[2] = {_mm_mul_ps(za, _mm_cvtepi32_ps(_mm_add_epi32(x, _mm_setr_epi32(0, 1, 2, 3)))),
+                        _mm_mul_ps(za, _mm_cvtepi32_ps(_mm_add_epi32(x, _mm_setr_epi32(4, 5, 6, 7))))};
+  uint32_t* row = depth_.words + size_t(qy) * width + size_t(qx0);
+  for (int r = 0; r < 2; ++r, row += width) {
+    uint32_t live = (pixels >> (8 * r)) & 0xFF;
+    if (!live) continue;
+    const __m128 zy = _mm_set1_ps(zb_ * float(qy + r - ref_y_));
+    __m128i z0 = QuantiseDepth4(_mm_add_ps(_mm_add_ps(zx[0], zy), zc), scale);
+    __m128i z1 = QuantiseDepth4(_mm_add_ps(_mm_add_ps(zx[1], zy), zc), scale);
+    uint32_t* stored = row;
+    alignas(16) uint32_t words[8];
+    if (in_row < 8) {  // the row's last pixels: test a copy, so that no word past the row is touched
+      std::fill(std::copy(row, row + in_row, words), words + 8, 0u);
+      stored = words;
+    }
+    uint32_t passed = TestDepth4(z0, stored, live & 15, mask, compare_bits, write) |
+                      (TestDepth4(z1, stored + 4, live >> 4, mask, compare_bits, write) << 4);
+    if (stored == words) std::copy(words, words + in_row, row);
+    pass |= passed << (8 * r);
+  }
+  return pass;
+#else
+  uint32_t samples[16];
+  return SamplePixels<1, true>(qx0, qy, pixels, samples);
+#endif
+}
+
+// The multisampled pixels of two rows (bits as in QuadRow) one at a time: the samples
+// covered (all of the sample mask when kUniform), then the early depth test of them when it
+// runs. samples[bit] gets each pixel's result; returns the pixels with samples left.
+template <int kSamples, bool kUniform>
+uint32_t Rasterizer::SamplePixels(int32_t qx0, int32_t qy, uint32_t pixels, uint32_t* samples) {
+  // Everything in locals: the depth stores could alias members, which would be reloaded.
+  const float za = za_, zb = zb_, zc = zc_, scale = depth_scale_;
+  const uint32_t mask = depth_mask_, compare_bits = compare_bits_, width = depth_.width, sample_mask = sample_mask_;
+  const int32_t ref_x = ref_x_, ref_y = ref_y_;
+  const bool test = test_depth_, write = st_.depth_write;
+  uint32_t* const words = depth_.words;
+  float dz[kSamples];
+  std::copy(sample_dz_, sample_dz_ + kSamples, dz);
+  uint32_t left = 0;
+  for (; pixels; pixels &= pixels - 1) {
+    int bit = __builtin_ctz(pixels);
+    int32_t px = qx0 + (bit & 7), py = qy + (bit >> 3);
+    uint32_t cov = kUniform ? sample_mask : SampleCoverage(px, py) & sample_mask;
+    if (test && cov) {
+      uint32_t* stored = words + (size_t(py) * width + size_t(px)) * kSamples;
+      float z_pixel = za * float(px - ref_x) + zb * float(py - ref_y) + zc;
+      uint32_t zq[kSamples];  // not kept: nothing tests depth later
+      cov = DepthSamples<kSamples>(z_pixel, dz, scale, mask, zq, stored, cov, compare_bits, true, write);
+    }
+    samples[bit] = cov;
+    left |= uint32_t(cov != 0) << bit;
+  }
+  return left;
+}
+
+template <bool kUniform>
+uint32_t Rasterizer::SamplePixelsOf(int32_t qx0, int32_t qy, uint32_t pixels, uint32_t* samples) {
+  switch (samples_) {
+    case 8:
+      return SamplePixels<8, kUniform>(qx0, qy, pixels, samples);
+    case 4:
+      return SamplePixels<4, kUniform>(qx0, qy, pixels, samples);
+    case 2:
+      return SamplePixels<2, kUniform>(qx0, qy, pixels, samples);
+    default:
+      return SamplePixels<1, kUniform>(qx0, qy, pixels, samples);
+  }
+}
+
+// Queues the quads of a row of four holding the given pixels (bits as in QuadRow), each
+// covered pixel with samples[bit] (kPerPixel) or every sample of the sample mask.
+template <bool kPerPixel>
+void Rasterizer::AddQuads(int32_t qx0, int32_t qy, uint32_t pixels, const uint32_t* samples) {
+  for (int k = 0; k < 4; ++k) {
+    uint32_t quad = QuadPixels(pixels, k);
+    if (!quad) continue;
+    uint32_t* cov = batch_.coverage + 4 * batch_.quads;
+    for (int sub = 0; sub < 4; ++sub) {
+      int bit = 8 * (sub >> 1) + 2 * k + (sub & 1);
+      cov[sub] = (0u - ((quad >> sub) & 1)) & (kPerPixel ? samples[bit] : sample_mask_);
+    }
+    CommitQuad(qx0 + 2 * k, qy);
+  }
+}
+
+// Adds the quad whose coverage (and depth) was written to the batch's next lanes.
+void Rasterizer::CommitQuad(int32_t qx, int32_t qy) {
+  int q = batch_.quads;
+  batch_.quad_x[q] = qx;
+  batch_.quad_y[q] = qy;
+  if (++batch_.quads == kBatchQuads) Flush();
 }
 
 void Rasterizer::Flush() {
@@ -425,14 +531,24 @@ void Rasterizer::Flush() {
   while (mask) {
     int a = __builtin_ctz(mask);
     mask &= mask - 1;
-    for (int c = 0; c < 4; ++c) {
+    int components = (st_.attr_uv_mask >> a) & 1 ? 2 : 4;
+    for (int c = 0; c < components; ++c) {
       float* out = b.attr[a][c];
       if (flat_attr_ && a <= kAttrSpecular) {
         std::fill(out, out + kBatchLanes, flat_attr_[a][c]);
         continue;
       }
       float a0 = v_[0].attr[a][c], a1 = v_[1].attr[a][c], a2 = v_[2].attr[a][c];
+#if defined(__SSE2__)
+      // Written out: left to the compiler, the loop is unrolled but stays scalar.
+      const __m128 k0 = _mm_set1_ps(a0), k1 = _mm_set1_ps(a1), k2 = _mm_set1_ps(a2);
+      for (int i = 0; i < kBatchLanes; i += 4)
+        _mm_store_ps(out + i, _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_load_ps(w0 + i), k0),
+                                                    _mm_mul_ps(_mm_load_ps(w1 + i), k1)),
+                                         _mm_mul_ps(_mm_load_ps(w2 + i), k2)));
+#else
       for (int i = 0; i < kBatchLanes; ++i) out[i] = w0[i] * a0 + w1[i] * a1 + w2[i] * a2;
+#endif
     }
   }
   ShadePixels(st_, b);
@@ -455,16 +571,27 @@ void Rasterizer::Flush() {
                                   _mm_or_si128(_mm_slli_epi32(g, 8), bl));
       _mm_store_si128(reinterpret_cast<__m128i*>(packed + i), _mm_or_si128(word, alpha_or));
     }
-    for (int i = 0; i < lanes; ++i) {
-      uint32_t cov = b.coverage[i];
-      if (!cov || !(b.alive & (1u << i))) continue;
-      int32_t px = b.quad_x[i / 4] + (i & 1), py = b.quad_y[i / 4] + ((i >> 1) & 1);
-      uint32_t* dst = color_.words + (size_t(py) * color_.width + size_t(px)) * samples_;
-      if (cov == all_samples_) {
-        std::fill(dst, dst + samples_, packed[i]);  // full_mask: the common interior pixel
-      } else {
-        for (uint32_t k = 0; k < samples_; ++k)
-          if (cov & (1u << k)) dst[k] = packed[i];
+    for (int q = 0; q < b.quads; ++q) {
+      const uint32_t* cov = b.coverage + 4 * q;
+      uint32_t alive = (b.alive >> (4 * q)) & 15;
+      uint32_t* dst = color_.words + (size_t(b.quad_y[q]) * color_.width + size_t(b.quad_x[q])) * samples_;
+      if (samples_ == 1 && alive == 15 && (cov[0] & cov[1] & cov[2] & cov[3])) {
+        // A whole one-sample quad: its two rows of two pixels.
+        std::memcpy(dst, packed + 4 * q, 2 * sizeof(uint32_t));
+        std::memcpy(dst + color_.width, packed + 4 * q + 2, 2 * sizeof(uint32_t));
+        continue;
+      }
+      for (int sub = 0; sub < 4; ++sub) {
+        uint32_t c = cov[sub];
+        if (!c || !((alive >> sub) & 1)) continue;
+        uint32_t* pixel = dst + (size_t(sub >> 1) * color_.width + size_t(sub & 1)) * samples_;
+        uint32_t word = packed[4 * q + sub];
+        if (c == all_samples_) {
+          std::fill(pixel, pixel + samples_, word);  // full_mask: the common interior pixel
+        } else {
+          for (uint32_t k = 0; k < samples_; ++k)
+            if (c & (1u << k)) pixel[k] = word;
+        }
       }
     }
     b.quads = 0;
