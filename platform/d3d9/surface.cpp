@@ -42,7 +42,8 @@ void Surface::FastClear(uint32_t value) {
 void Surface::MaterializeAll() {
   for (uint32_t ty = 0; ty < pending_.tiles_y && pending_.count; ++ty)
     for (uint32_t tx = 0; tx < pending_.tiles_x; ++tx)
-      core::MaterializeTile(storage_.get(), desc_.width, desc_.height, samples_, &pending_, tx, ty);
+      if (core::MaterializeTile(storage_.get(), desc_.width, desc_.height, samples_, &pending_, tx, ty))
+        --pending_.count;
 }
 
 ULONG Surface::AddRef() { return container_ ? container_->AddRef() : RefCounted::AddRef(); }

@@ -130,6 +130,12 @@ class Rasterizer {
     plain_output_ = !st.alpha_test && !(depth.words && !early_depth_) && !st.blend.enable && write_mask == 0xFFFFFFFFu;
   }
 
+  // Takes the tiles this draw (or band) materialised off the targets' shared pending counts.
+  ~Rasterizer() {
+    if (materialised_color_) color_.pending->count -= materialised_color_;
+    if (materialised_depth_) depth_.pending->count -= materialised_depth_;
+  }
+
   void Triangle(const Vertex& a, const Vertex& b, const Vertex& c, const Vertex& provoking);
 
  private:
@@ -153,6 +159,7 @@ class Rasterizer {
   const ColorTarget& color_;
   const DepthTarget& depth_;
   PixelBatch& batch_;
+  uint32_t materialised_color_ = 0, materialised_depth_ = 0;  // tiles written from a pending clear
   uint32_t samples_;
   const int8_t (*offsets_)[2];
   float depth_scale_;
@@ -281,11 +288,11 @@ void Rasterizer::Triangle(const Vertex& va, const Vertex& vb, const Vertex& vc, 
       }
       if (outside) continue;
       if (color_.pending)
-        MaterializeTile(color_.words, color_.width, color_.height, color_.samples, color_.pending,
-                        uint32_t(bx) / kTileSize, uint32_t(by) / kTileSize);
+        materialised_color_ += MaterializeTile(color_.words, color_.width, color_.height, color_.samples,
+                                               color_.pending, uint32_t(bx) / kTileSize, uint32_t(by) / kTileSize);
       if (depth_.pending)
-        MaterializeTile(depth_.words, depth_.width, depth_.height, depth_.samples, depth_.pending,
-                        uint32_t(bx) / kTileSize, uint32_t(by) / kTileSize);
+        materialised_depth_ += MaterializeTile(depth_.words, depth_.width, depth_.height, depth_.samples,
+                                               depth_.pending, uint32_t(bx) / kTileSize, uint32_t(by) / kTileSize);
       // The block's pixels in each row of quads: bit c is pixel qx0 + c, inside the bounding
       // box and the clip rectangle (qx0 lies at most one pixel left of either's left edge).
       uint32_t first = uint32_t(std::max(qx0, st_.clip_rect[0]) - qx0), last = uint32_t(bx1 - qx0);

@@ -21,18 +21,20 @@ struct PendingClear {
 };
 
 // Writes the pending value into tile (tx, ty) of a surface (samples of a pixel adjacent).
-inline void MaterializeTile(uint32_t* words, uint32_t width, uint32_t height, uint32_t samples, PendingClear* p,
+// Returns whether the tile was pending; the caller takes such tiles off `count`, a draw once
+// at its end, since a locked decrement per tile would wait for the tile's stores each time.
+inline bool MaterializeTile(uint32_t* words, uint32_t width, uint32_t height, uint32_t samples, PendingClear* p,
                             uint32_t tx, uint32_t ty) {
   uint8_t& flag = p->tile[size_t(ty) * p->tiles_x + tx];
-  if (!flag) return;
+  if (!flag) return false;
   flag = 0;
-  --p->count;
   uint32_t x0 = tx * kTileSize, y0 = ty * kTileSize;
   uint32_t x1 = std::min(x0 + kTileSize, width), y1 = std::min(y0 + kTileSize, height);
   for (uint32_t y = y0; y < y1; ++y) {
     uint32_t* row = words + (size_t(y) * width + x0) * samples;
     std::fill(row, row + size_t(x1 - x0) * samples, p->value);
   }
+  return true;
 }
 
 }  // namespace lumaveil::d3d9::core
