@@ -1,8 +1,9 @@
 // lumaveil-bench: the demo's frame on our device against the same scene on Mesa's llvmpipe
 // and against the frame's memory floor, at three sizes and three sample counts, on one thread
 // and on all threads. Each renderer's first frame of a configuration is checked (ours against
-// the golden image in bench/golden/, llvmpipe's against ours) before it is timed; the timed
-// loop records every frame's wall time (the median is reported) and the allocations made.
+// the golden image in bench/golden/, llvmpipe's against ours) before it is timed. Frames whose
+// times form a target's ratio are drawn in turn (ours, llvmpipe's, ours, ...), and the timed
+// loop records every frame's wall time (the medians are reported) and the allocations made.
 //
 //   lumaveil-bench [--write-golden] [--check-only] [--texture PATH] [--golden-dir DIR]
 //                  [--save-frames DIR] [--min-time SECONDS] [Google Benchmark flags]
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -59,7 +61,7 @@ struct Options {
   std::string texture_path = LUMAVEIL_SOURCE_DIR "/content/color_map.dds";
   std::string golden_dir = LUMAVEIL_SOURCE_DIR "/bench/golden";
   std::string save_dir;  // empty: checked frames are not written
-  double min_time = 0.5;  // seconds per benchmark
+  double min_time = 1.0;  // seconds per benchmark (each pair shares them)
 };
 Options g_options;
 
@@ -69,6 +71,7 @@ enum Renderer { kOurs = 0, kLlvmpipe = 1 };
 struct Row {
   double ms[2][2] = {{NAN, NAN}, {NAN, NAN}};      // [renderer][all_threads] median frame
   double allocs[2][2] = {{NAN, NAN}, {NAN, NAN}};  // allocations per timed frame
+  double eight_over_four[2] = {NAN, NAN};          // [all_threads] our 8-sample / 4-sample median
   double floor_ms = NAN;
 };
 std::map<std::pair<int, int>, std::map<int, Row>> g_rows;  // (width, height) -> samples -> row
@@ -91,40 +94,53 @@ TextureImage g_texture;
 bool g_texture_ready = false;
 std::string g_texture_error = "no configuration of ours was set up";
 
-// Wall time of every timed frame; the median is taken after the loop.
-constexpr size_t kMaxTimedFrames = 1 << 16;
-std::array<double, kMaxTimedFrames> g_frame_ms;
+// What a timed run measured of one contestant.
+struct Timing {
+  double median_ms = NAN;
+  double allocs = NAN;  // per frame; NAN where allocations are not counted
+};
 
-// Times `draw` (one frame, true on success) and records the median into the row: `renderer`
-// is kOurs or kLlvmpipe, or -1 for the memory floor. A failed frame fails the run.
-template <typename DrawFn>
-void TimedLoop(benchmark::State& state, const std::string& label, Row& row, int renderer, bool all_threads,
-               DrawFn draw) {
+// Wall time of every timed frame of each contestant; the medians are taken after the loop.
+constexpr size_t kMaxTimedFrames = 1 << 16;
+std::array<double, kMaxTimedFrames> g_frame_ms[2];
+
+// Draws one frame of a contestant; true on success.
+using DrawFn = std::function<bool()>;
+
+// Times frames of `draw[0]` and, when there is one, `draw[1]` in turn (0, 1, 0, 1, ...), so
+// that both see the same machine: a shared machine's speed drifts within seconds, and only
+// frames taken in alternation give a ratio that holds. The allocations are counted over each
+// contestant's own frames. A failed frame fails the run (false).
+bool TimedFrames(benchmark::State& state, const std::string& label, const DrawFn* draw, int contestants,
+                 Timing* out) {
   size_t frames = 0;
-  const uint64_t allocations_before = AllocationCount();
+  uint64_t allocations[2] = {0, 0};
   for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
-    if (!draw()) {
-      state.SkipWithError("a frame failed to draw");
-      Report(false, label + ": a timed frame failed to draw");
-      return;
+    for (int k = 0; k < contestants; ++k) {
+      const uint64_t allocations_before = AllocationCount();
+      auto start = std::chrono::steady_clock::now();
+      if (!draw[k]()) {
+        state.SkipWithError("a frame failed to draw");
+        Report(false, label + ": a timed frame failed to draw");
+        return false;
+      }
+      auto end = std::chrono::steady_clock::now();
+      allocations[k] += AllocationCount() - allocations_before;
+      if (frames < kMaxTimedFrames) g_frame_ms[k][frames] = std::chrono::duration<double, std::milli>(end - start).count();
     }
-    auto end = std::chrono::steady_clock::now();
-    if (frames < kMaxTimedFrames) g_frame_ms[frames++] = std::chrono::duration<double, std::milli>(end - start).count();
+    frames = std::min(frames + 1, kMaxTimedFrames);
   }
-  const uint64_t allocations = AllocationCount() - allocations_before;
-  if (frames == 0) return;
-  std::nth_element(g_frame_ms.begin(), g_frame_ms.begin() + frames / 2, g_frame_ms.begin() + frames);
-  const double median = g_frame_ms[frames / 2];
-  const double per_frame = double(allocations) / double(state.iterations());
-  state.counters["median_ms"] = median;
-  if (AllocationCountAvailable()) state.counters["allocs/frame"] = per_frame;
-  if (renderer < 0) {
-    row.floor_ms = median;
-  } else {
-    row.ms[renderer][all_threads] = median;
-    row.allocs[renderer][all_threads] = AllocationCountAvailable() ? per_frame : NAN;
+  if (frames == 0) return false;
+  for (int k = 0; k < contestants; ++k) {
+    std::array<double, kMaxTimedFrames>& ms = g_frame_ms[k];
+    std::nth_element(ms.begin(), ms.begin() + frames / 2, ms.begin() + frames);
+    out[k].median_ms = ms[frames / 2];
+    out[k].allocs = AllocationCountAvailable() ? double(allocations[k]) / double(state.iterations()) : NAN;
   }
+  state.counters["median_ms"] = out[0].median_ms;
+  if (contestants > 1) state.counters["median_ms_2"] = out[1].median_ms;
+  if (AllocationCountAvailable()) state.counters["allocs/frame"] = out[0].allocs;
+  return true;
 }
 
 std::string GoldenPath(const FrameConfig& c) {
@@ -178,68 +194,117 @@ void CheckOurFrame(D3d9Frame& frame, const FrameConfig& c) {
   KeepFirstFrame(kOurs, c, std::move(image));
 }
 
-void OursBenchmark(benchmark::State& state, FrameConfig c) {
-  static std::unique_ptr<D3d9Frame> frame;
-  static std::string current;
+// Our device for a configuration, set up and checked on first use. The two most recently used
+// stay alive (a pair of ours is timed together); null when it could not be set up.
+D3d9Frame* OurFrame(const FrameConfig& c) {
+  static std::vector<std::pair<std::string, std::unique_ptr<D3d9Frame>>> live;
   const std::string key = Label("ours", c);
-  if (current != key) {
-    frame.reset();  // one device at a time
-    current = key;
-    std::string error;
-    frame = D3d9Frame::Create(c, g_options.texture_path.c_str(), &error);
-    if (!frame) {
-      Report(false, key + ": " + error);
-    } else {
-      CheckOurFrame(*frame, c);
-      if (!g_texture_ready) g_texture_ready = SUCCEEDED(frame->ReadTexture(&g_texture, &g_texture_error));
-      for (int i = 0; i < 3; ++i) frame->Draw();  // warm caches and worker threads
-    }
+  for (auto& [name, frame] : live)
+    if (name == key) return frame.get();
+  if (live.size() == 2) live.erase(live.begin());
+  std::string error;
+  std::unique_ptr<D3d9Frame> frame = D3d9Frame::Create(c, g_options.texture_path.c_str(), &error);
+  if (!frame) {
+    Report(false, key + ": " + error);
+  } else {
+    CheckOurFrame(*frame, c);
+    if (!g_texture_ready) g_texture_ready = SUCCEEDED(frame->ReadTexture(&g_texture, &g_texture_error));
+    for (int i = 0; i < 3; ++i) frame->Draw();  // warm caches and worker threads
   }
+  live.emplace_back(key, std::move(frame));
+  return live.back().second.get();
+}
+
+DrawFn DrawOf(D3d9Frame* frame) {
+  return [frame] { return SUCCEEDED(frame->Draw()); };
+}
+
+void Record(Row& row, Renderer renderer, bool all_threads, const Timing& t) {
+  row.ms[renderer][all_threads] = t.median_ms;
+  row.allocs[renderer][all_threads] = t.allocs;
+}
+
+// Our frame alone (where llvmpipe has no such frame to alternate with).
+void OursBenchmark(benchmark::State& state, FrameConfig c) {
+  D3d9Frame* frame = OurFrame(c);
   if (!frame) {
     state.SkipWithError("our device could not be set up (see the check lines)");
     return;
   }
-  TimedLoop(state, key, RowOf(c), kOurs, c.all_threads, [&] { return SUCCEEDED(frame->Draw()); });
+  const DrawFn draw[1] = {DrawOf(frame)};
+  Timing t[1];
+  if (TimedFrames(state, Label("ours", c), draw, 1, t)) Record(RowOf(c), kOurs, c.all_threads, t[0]);
+}
+
+// Our 8-sample frame in turn with our 4-sample frame of the same size.
+void EightOverFourBenchmark(benchmark::State& state, FrameConfig c) {
+  FrameConfig four = c;
+  four.samples = 4;
+  D3d9Frame* eight_frame = OurFrame(c);
+  D3d9Frame* four_frame = OurFrame(four);
+  if (!eight_frame || !four_frame) {
+    state.SkipWithError("our device could not be set up (see the check lines)");
+    return;
+  }
+  const DrawFn draw[2] = {DrawOf(eight_frame), DrawOf(four_frame)};
+  Timing t[2];
+  if (!TimedFrames(state, Label("ours", c) + " vs 4x", draw, 2, t)) return;
+  Row& row = RowOf(c);
+  if (std::isnan(row.ms[kOurs][c.all_threads])) Record(row, kOurs, c.all_threads, t[0]);
+  row.eight_over_four[c.all_threads] = t[0].median_ms / t[1].median_ms;
 }
 
 void FloorBenchmark(benchmark::State& state, FrameConfig c) {
   MemoryFloor floor(c.width, c.height, c.samples);
-  TimedLoop(state, "floor " + ConfigName(c), RowOf(c), -1, false, [&] {
+  const DrawFn draw[1] = {[&] {
     floor.Run(0xFF6495ED, 0x00FFFFFF);
     benchmark::DoNotOptimize(floor.output());
     return true;
-  });
+  }};
+  Timing t[1];
+  if (TimedFrames(state, "floor " + ConfigName(c), draw, 1, t)) RowOf(c).floor_ms = t[0].median_ms;
 }
 
 #if defined(LUMAVEIL_BENCH_LLVMPIPE)
-void LlvmpipeBenchmark(benchmark::State& state, FrameConfig c) {
+// llvmpipe's frame for a configuration, set up and checked on first use; one lives at a time.
+GlFrame* LlvmpipeFrame(const FrameConfig& c) {
   static std::unique_ptr<GlFrame> frame;
   static std::string current;
   const std::string key = Label("llvmpipe", c);
-  if (current != key) {
+  if (current == key) return frame.get();
+  frame.reset();
+  current = key;
+  std::string error;
+  if (!g_texture_ready) {
+    Report(false, key + ": llvmpipe has no texture (reading the colour map from our device: " + g_texture_error + ")");
+  } else if (!(frame = GlFrame::Create(c, g_texture, &error))) {
+    Report(false, key + ": " + error);
+  } else if (!frame->Draw()) {
+    Report(false, key + ": the first frame failed to draw");
     frame.reset();
-    current = key;
-    std::string error;
-    if (!g_texture_ready) {
-      Report(false, key + ": llvmpipe has no texture (reading the colour map from our device: " + g_texture_error + ")");
-    } else if (!(frame = GlFrame::Create(c, g_texture, &error))) {
-      Report(false, key + ": " + error);
-    } else if (!frame->Draw()) {
-      Report(false, key + ": the first frame failed to draw");
-      frame.reset();
-    } else {
-      Image image;
-      frame->CopyFrame(&image);
-      SaveFrame("llvmpipe", c, image);
-      KeepFirstFrame(kLlvmpipe, c, std::move(image));
-      for (int i = 0; i < 3; ++i) frame->Draw();  // compile the shaders, start the threads
-    }
+  } else {
+    Image image;
+    frame->CopyFrame(&image);
+    SaveFrame("llvmpipe", c, image);
+    KeepFirstFrame(kLlvmpipe, c, std::move(image));
+    for (int i = 0; i < 3; ++i) frame->Draw();  // compile the shaders, start the threads
   }
-  if (!frame) {
-    state.SkipWithError("llvmpipe could not be set up (see the check lines)");
+  return frame.get();
+}
+
+// Our frame in turn with llvmpipe's frame of the same configuration.
+void OursVsLlvmpipeBenchmark(benchmark::State& state, FrameConfig c) {
+  D3d9Frame* ours = OurFrame(c);
+  GlFrame* llvmpipe = ours ? LlvmpipeFrame(c) : nullptr;
+  if (!ours || !llvmpipe) {
+    state.SkipWithError("a renderer could not be set up (see the check lines)");
     return;
   }
-  TimedLoop(state, key, RowOf(c), kLlvmpipe, c.all_threads, [&] { return frame->Draw(); });
+  const DrawFn draw[2] = {DrawOf(ours), [llvmpipe] { return llvmpipe->Draw(); }};
+  Timing t[2];
+  if (!TimedFrames(state, Label("ours", c) + " vs llvmpipe", draw, 2, t)) return;
+  Record(RowOf(c), kOurs, c.all_threads, t[0]);
+  Record(RowOf(c), kLlvmpipe, c.all_threads, t[1]);
 }
 #endif
 
@@ -253,31 +318,30 @@ void Register(const char* name, void (*fn)(benchmark::State&, FrameConfig), cons
     b->MinTime(g_options.min_time);
 }
 
-// Measurements whose ratio is a target run next to each other, because a shared machine's speed
-// drifts from one minute to the next: per size, ours 1x, llvmpipe 1x, llvmpipe 4x, ours 4x,
-// ours 8x (llvmpipe 8x last where it exists), so every llvmpipe frame is next to ours of the
-// same size and sample count and our 8-sample frame follows our 4-sample one.
+// Frames whose ratio is a target are timed in turn: ours with llvmpipe's of the same size and
+// sample count, and our 8-sample frame with our 4-sample one.
 void RegisterAll() {
+  int max_samples = 0;  // llvmpipe's, 0 without it
 #if defined(LUMAVEIL_BENCH_LLVMPIPE)
-  const int max_samples = GlMaxSamples();
-  g_llvmpipe_max_samples = max_samples;
+  max_samples = GlMaxSamples();
   if (max_samples == 0) Report(false, "llvmpipe: no context could be created");
   if (max_samples > 0 && max_samples < 8)
     std::printf("llvmpipe renders at most %d samples: no llvmpipe figure for 8 samples\n", max_samples);
-  auto llvmpipe = [max_samples](const FrameConfig& c) {
-    if (c.samples <= std::max(max_samples, 1)) Register("llvmpipe", LlvmpipeBenchmark, c);
-  };
 #else
   Report(false, "llvmpipe: this build has no EGL/OpenGL (install libegl-dev libgl-dev libgl1-mesa-dri)");
-  auto llvmpipe = [](const FrameConfig&) {};
 #endif
+  g_llvmpipe_max_samples = max_samples;
   for (bool all : {false, true})
     for (const Size& s : kSizes)
       for (int samples : kSampleCounts) {
         const FrameConfig c{s.width, s.height, samples, all};
-        if (samples == 4) llvmpipe(c);
-        Register("ours", OursBenchmark, c);
-        if (samples != 4) llvmpipe(c);
+#if defined(LUMAVEIL_BENCH_LLVMPIPE)
+        if (samples <= std::max(max_samples, 1)) Register("ours_vs_llvmpipe", OursVsLlvmpipeBenchmark, c);
+#endif
+        if (samples == 8)
+          Register("ours_8x_vs_4x", EightOverFourBenchmark, c);
+        else if (samples > std::max(max_samples, 1))
+          Register("ours", OursBenchmark, c);
       }
   for (const Size& s : kSizes)
     for (int samples : kSampleCounts) Register("floor", FloorBenchmark, {s.width, s.height, samples, false});
@@ -290,24 +354,27 @@ std::string Ms(double v) {
   return text;
 }
 
-std::string Ratio(double a, double b) {
-  if (std::isnan(a) || std::isnan(b) || b <= 0) return "  n/a";
+// "0.42", or "  n/a" for a figure that was not measured.
+std::string Figure(double v) {
+  if (std::isnan(v)) return "  n/a";
   char text[32];
-  std::snprintf(text, sizeof text, "%5.2f", a / b);
+  std::snprintf(text, sizeof text, "%5.2f", v);
   return text;
 }
+
+std::string Ratio(double a, double b) { return b > 0 ? Figure(a / b) : Figure(NAN); }
 
 // The closing table and the worst ratios over every size and every sample count llvmpipe
 // renders; returns false when one of those ratios is missing.
 bool PrintSummary() {
   std::printf("\nMedian frame (ms); 1 = one thread, N = all threads. R = ours / llvmpipe; /floor = ours1 / floor;\n"
-              "8x/4x = our 8-sample frame / our 4-sample frame (one thread); alloc = our allocations per frame.\n");
+              "8x/4x = our 8-sample frame / our 4-sample frame (one thread, drawn in turn); alloc = our allocations per frame.\n");
   std::printf("%-12s %3s | %7s %7s %5s | %7s %7s %5s | %7s %6s %5s | %6s %6s\n", "size", "spp", "ours1", "llvm1",
               "R1", "oursN", "llvmN", "R2", "floor", "/floor", "8x/4x", "alloc1", "allocN");
   for (auto& [size, by_samples] : g_rows) {
     for (auto& [samples, row] : by_samples) {
       std::string eight_over_four = "     ";
-      if (samples == 8 && by_samples.count(4)) eight_over_four = Ratio(row.ms[kOurs][0], by_samples[4].ms[kOurs][0]);
+      if (samples == 8) eight_over_four = Figure(row.eight_over_four[0]);
       char name[32];
       std::snprintf(name, sizeof name, "%dx%d", size.first, size.second);
       auto allocs = [](double v) {
@@ -341,9 +408,8 @@ bool PrintSummary() {
   for (auto& [size, by_samples] : g_rows)
     for (auto& [samples, row] : by_samples) {
       for (int t = 0; t < 2; ++t) {
-        if (samples == 8 && by_samples.count(4) && !std::isnan(row.ms[kOurs][t]) &&
-            !std::isnan(by_samples[4].ms[kOurs][t])) {
-          worst_eight = std::max(worst_eight, row.ms[kOurs][t] / by_samples[4].ms[kOurs][t]);
+        if (!std::isnan(row.eight_over_four[t])) {
+          worst_eight = std::max(worst_eight, row.eight_over_four[t]);
           eight_measured = true;
         }
         if (!std::isnan(row.allocs[kOurs][t])) {
