@@ -178,6 +178,90 @@ inline void SumProbes(const TextureView& view, const SamplerParams& s, uint32_t 
 }
 
 #if defined(__SSE2__)
+// The four texels of each lane's footprint, columns c0 | c1 and rows r0 | r1 already inside
+// the level. TiledIndex is split into a row part ((y >> 2) * tiles_x << 4 | (y & 3) << 2)
+// and a column part ((x >> 2) << 4 | (x & 3)) whose bits do not overlap.
+inline void GatherFootprints4(const TexLevel& level, __m128i c0, __m128i c1, __m128i r0, __m128i r1, __m128i* a00,
+                              __m128i* a10, __m128i* a01, __m128i* a11) {
+  static_assert(kMaxTextureSide / 4 < 32768, "tile rows and tiles_x fit the 16-bit multiply");
+  const __m128i tiles_x = _mm_set1_epi32(int(level.tiles_x));
+  const __m128i three = _mm_set1_epi32(3);
+  auto row = [&](__m128i y) {
+    __m128i tile_row = _mm_madd_epi16(_mm_srli_epi32(y, 2), tiles_x);
+    return _mm_or_si128(_mm_slli_epi32(tile_row, 4), _mm_slli_epi32(_mm_and_si128(y, three), 2));
+  };
+  auto column = [&](__m128i x) {
+    return _mm_or_si128(_mm_slli_epi32(_mm_srli_epi32(x, 2), 4), _mm_and_si128(x, three));
+  };
+  __m128i row0 = row(r0), row1 = row(r1), column0 = column(c0), column1 = column(c1);
+  const uint32_t* t = level.texels;
+  auto gather = [t](__m128i i) {
+    alignas(16) uint32_t index[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(index), i);
+    return _mm_setr_epi32(int(t[index[0]]), int(t[index[1]]), int(t[index[2]]), int(t[index[3]]));
+  };
+  *a00 = gather(_mm_add_epi32(row0, column0));
+  *a10 = gather(_mm_add_epi32(row0, column1));
+  *a01 = gather(_mm_add_epi32(row1, column0));
+  *a11 = gather(_mm_add_epi32(row1, column1));
+}
+
+// Whether Address4 takes a mode on a level side of n texels: Wrap and Mirror only where n
+// is a power of two, so that no division is needed.
+inline bool Addressable4(uint32_t n, Address mode) {
+  return (mode != Address::Wrap && mode != Address::Mirror) || (n & (n - 1)) == 0;
+}
+
+// AddressTexel of four coordinates. `outside` marks the lanes Border gives the border
+// colour; their coordinate is then any texel of the level.
+inline __m128i Address4(__m128i i, uint32_t n, Address mode, __m128i* outside) {
+  const __m128i last = _mm_set1_epi32(int(n) - 1);
+  auto at_most_last = [&](__m128i j) {
+    __m128i over = _mm_cmpgt_epi32(j, last);
+    return _mm_or_si128(_mm_andnot_si128(over, j), _mm_and_si128(over, last));
+  };
+  __m128i negative = _mm_srai_epi32(i, 31);
+  *outside = _mm_setzero_si128();
+  switch (mode) {
+    case Address::Wrap:
+      return _mm_and_si128(i, last);
+    case Address::Mirror: {
+      // i mod 2n, then 2n - 1 - m for the mirrored half: m ^ (2n - 1) there.
+      const __m128i period_mask = _mm_set1_epi32(int(2 * n) - 1);
+      __m128i m = _mm_and_si128(i, period_mask);
+      return _mm_xor_si128(m, _mm_and_si128(_mm_cmpgt_epi32(m, last), period_mask));
+    }
+    case Address::Border:
+      *outside = _mm_or_si128(negative, _mm_cmpgt_epi32(i, last));
+      [[fallthrough]];
+    case Address::Clamp:
+      return at_most_last(_mm_andnot_si128(negative, i));
+    case Address::MirrorOnce:
+      return at_most_last(_mm_xor_si128(i, negative));  // -1 - i below 0
+  }
+  return i;
+}
+
+// Footprints outside the level that Address4 does not take, texel by texel through Fetch.
+[[gnu::noinline]] void FetchFootprints4(const TexLevel& level, const SamplerParams& s, uint32_t border, __m128i x0,
+                                        __m128i y0, __m128i* a00, __m128i* a10, __m128i* a01, __m128i* a11) {
+  alignas(16) int32_t xs[4], ys[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(xs), x0);
+  _mm_store_si128(reinterpret_cast<__m128i*>(ys), y0);
+  alignas(16) uint32_t t00[4], t10[4], t01[4], t11[4];
+  for (int l = 0; l < 4; ++l) {
+    t00[l] = Fetch(level, s, border, xs[l], ys[l]);
+    t10[l] = Fetch(level, s, border, xs[l] + 1, ys[l]);
+    t01[l] = Fetch(level, s, border, xs[l], ys[l] + 1);
+    t11[l] = Fetch(level, s, border, xs[l] + 1, ys[l] + 1);
+  }
+  auto load = [](const uint32_t* t) { return _mm_load_si128(reinterpret_cast<const __m128i*>(t)); };
+  *a00 = load(t00);
+  *a10 = load(t10);
+  *a01 = load(t01);
+  *a11 = load(t11);
+}
+
 // Bilinear filter of four probes on one level at once, the same arithmetic as FilterLevel
 // and Bilinear lane by lane: texel coordinates and weights in float lanes, the four texels
 // of each footprint gathered, then the weighted sums in 16-bit lanes (two probes per
@@ -187,8 +271,8 @@ inline bool FilterLevel4(const TexLevel& level, const SamplerParams& s, uint32_t
                          __m128i* lo, __m128i* hi) {
   const __m128 limit = _mm_set1_ps(65536.0f);
   const __m128 abs_mask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
-  __m128 in_range = _mm_and_ps(_mm_cmplt_ps(_mm_and_ps(u, abs_mask), limit),
-                               _mm_cmplt_ps(_mm_and_ps(v, abs_mask), limit));
+  __m128 in_range =
+      _mm_and_ps(_mm_cmplt_ps(_mm_and_ps(u, abs_mask), limit), _mm_cmplt_ps(_mm_and_ps(v, abs_mask), limit));
   if (_mm_movemask_ps(in_range) != 0xF) return false;
   const __m128 half = _mm_set1_ps(0.5f);
   __m128 x = _mm_sub_ps(_mm_mul_ps(u, _mm_set1_ps(float(level.width))), half);
@@ -200,55 +284,33 @@ inline bool FilterLevel4(const TexLevel& level, const SamplerParams& s, uint32_t
   const __m128 k256 = _mm_set1_ps(256.0f);
   __m128i wx = _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(x, _mm_cvtepi32_ps(x0)), k256));
   __m128i wy = _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(y, _mm_cvtepi32_ps(y0)), k256));
-  __m128i a00, a10, a01, a11;  // the footprints' texels, one probe per lane
   const __m128i minus_one = _mm_set1_epi32(-1);
-  __m128i inside = _mm_and_si128(
-      _mm_and_si128(_mm_cmpgt_epi32(x0, minus_one), _mm_cmplt_epi32(x0, _mm_set1_epi32(int(level.width) - 1))),
-      _mm_and_si128(_mm_cmpgt_epi32(y0, minus_one), _mm_cmplt_epi32(y0, _mm_set1_epi32(int(level.height) - 1))));
+  const __m128i width = _mm_set1_epi32(int(level.width)), height = _mm_set1_epi32(int(level.height));
+  __m128i x1 = _mm_sub_epi32(x0, minus_one), y1 = _mm_sub_epi32(y0, minus_one);
+  __m128i a00, a10, a01, a11;  // the footprints' texels, one probe per lane
+  __m128i inside = _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi32(x0, minus_one), _mm_cmpgt_epi32(width, x1)),
+                                 _mm_and_si128(_mm_cmpgt_epi32(y0, minus_one), _mm_cmpgt_epi32(height, y1)));
   if (_mm_movemask_epi8(inside) == 0xFFFF) {
-    // No addressing needed. TiledIndex split into a row part ((y >> 2) * tiles_x << 4 |
-    // (y & 3) << 2) and a column part ((x >> 2) << 4 | (x & 3)) whose bits do not overlap.
-    static_assert(kMaxTextureSide / 4 < 32768, "tile rows and tiles_x fit the 16-bit multiply");
-    const __m128i tiles_x = _mm_set1_epi32(int(level.tiles_x));
-    const __m128i three = _mm_set1_epi32(3);
-    auto row = [&](__m128i y) {
-      __m128i tile_row = _mm_madd_epi16(_mm_srli_epi32(y, 2), tiles_x);
-      return _mm_or_si128(_mm_slli_epi32(tile_row, 4), _mm_slli_epi32(_mm_and_si128(y, three), 2));
-    };
-    auto column = [&](__m128i x) {
-      return _mm_or_si128(_mm_slli_epi32(_mm_srli_epi32(x, 2), 4), _mm_and_si128(x, three));
-    };
-    __m128i r0 = row(y0), r1 = row(_mm_sub_epi32(y0, minus_one));
-    __m128i c0 = column(x0), c1 = column(_mm_sub_epi32(x0, minus_one));
-    alignas(16) uint32_t i00[4], i10[4], i01[4], i11[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(i00), _mm_add_epi32(r0, c0));
-    _mm_store_si128(reinterpret_cast<__m128i*>(i10), _mm_add_epi32(r0, c1));
-    _mm_store_si128(reinterpret_cast<__m128i*>(i01), _mm_add_epi32(r1, c0));
-    _mm_store_si128(reinterpret_cast<__m128i*>(i11), _mm_add_epi32(r1, c1));
-    const uint32_t* t = level.texels;
-    auto gather = [t](const uint32_t* i) {
-      return _mm_setr_epi32(int(t[i[0]]), int(t[i[1]]), int(t[i[2]]), int(t[i[3]]));
-    };
-    a00 = gather(i00);
-    a10 = gather(i10);
-    a01 = gather(i01);
-    a11 = gather(i11);
-  } else {
-    alignas(16) int32_t xs[4], ys[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(xs), x0);
-    _mm_store_si128(reinterpret_cast<__m128i*>(ys), y0);
-    alignas(16) uint32_t t00[4], t10[4], t01[4], t11[4];
-    for (int l = 0; l < 4; ++l) {
-      t00[l] = Fetch(level, s, border, xs[l], ys[l]);
-      t10[l] = Fetch(level, s, border, xs[l] + 1, ys[l]);
-      t01[l] = Fetch(level, s, border, xs[l], ys[l] + 1);
-      t11[l] = Fetch(level, s, border, xs[l] + 1, ys[l] + 1);
+    GatherFootprints4(level, x0, x1, y0, y1, &a00, &a10, &a01, &a11);
+  } else if (Addressable4(level.width, s.address_u) && Addressable4(level.height, s.address_v)) {
+    __m128i outside_x0, outside_x1, outside_y0, outside_y1;
+    __m128i c0 = Address4(x0, level.width, s.address_u, &outside_x0);
+    __m128i c1 = Address4(x1, level.width, s.address_u, &outside_x1);
+    __m128i r0 = Address4(y0, level.height, s.address_v, &outside_y0);
+    __m128i r1 = Address4(y1, level.height, s.address_v, &outside_y1);
+    GatherFootprints4(level, c0, c1, r0, r1, &a00, &a10, &a01, &a11);
+    if (s.address_u == Address::Border || s.address_v == Address::Border) {
+      const __m128i colour = _mm_set1_epi32(int(border));
+      auto bordered = [&](__m128i texels, __m128i outside) {
+        return _mm_or_si128(_mm_andnot_si128(outside, texels), _mm_and_si128(outside, colour));
+      };
+      a00 = bordered(a00, _mm_or_si128(outside_x0, outside_y0));
+      a10 = bordered(a10, _mm_or_si128(outside_x1, outside_y0));
+      a01 = bordered(a01, _mm_or_si128(outside_x0, outside_y1));
+      a11 = bordered(a11, _mm_or_si128(outside_x1, outside_y1));
     }
-    auto load = [](const uint32_t* t) { return _mm_load_si128(reinterpret_cast<const __m128i*>(t)); };
-    a00 = load(t00);
-    a10 = load(t10);
-    a01 = load(t01);
-    a11 = load(t11);
+  } else {
+    FetchFootprints4(level, s, border, x0, y0, &a00, &a10, &a01, &a11);
   }
   // Weights per 16-bit lane: w0 x4, w1 x4 (probes 0, 1) and w2 x4, w3 x4 (probes 2, 3).
   auto spread = [](__m128i w, __m128i* w01, __m128i* w23) {
