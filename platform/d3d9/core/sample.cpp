@@ -178,13 +178,28 @@ inline void SumProbes(const TextureView& view, const SamplerParams& s, uint32_t 
 }
 
 #if defined(__SSE2__)
+// A level as the four-lane filter reads it, its sizes splat once per quad.
+struct Level4 {
+  Level4() = default;
+  explicit Level4(const TexLevel& l)
+      : level(&l),
+        width_f(_mm_set1_ps(float(l.width))),
+        height_f(_mm_set1_ps(float(l.height))),
+        width(_mm_set1_epi32(int(l.width))),
+        height(_mm_set1_epi32(int(l.height))),
+        tiles_x(_mm_set1_epi32(int(l.tiles_x))) {}
+  const TexLevel* level;
+  __m128 width_f, height_f;
+  __m128i width, height, tiles_x;
+};
+
 // The four texels of each lane's footprint, columns c0 | c1 and rows r0 | r1 already inside
 // the level. TiledIndex is split into a row part ((y >> 2) * tiles_x << 4 | (y & 3) << 2)
 // and a column part ((x >> 2) << 4 | (x & 3)) whose bits do not overlap.
-inline void GatherFootprints4(const TexLevel& level, __m128i c0, __m128i c1, __m128i r0, __m128i r1, __m128i* a00,
+inline void GatherFootprints4(const Level4& level, __m128i c0, __m128i c1, __m128i r0, __m128i r1, __m128i* a00,
                               __m128i* a10, __m128i* a01, __m128i* a11) {
   static_assert(kMaxTextureSide / 4 < 32768, "tile rows and tiles_x fit the 16-bit multiply");
-  const __m128i tiles_x = _mm_set1_epi32(int(level.tiles_x));
+  const __m128i tiles_x = level.tiles_x;
   const __m128i three = _mm_set1_epi32(3);
   auto row = [&](__m128i y) {
     __m128i tile_row = _mm_madd_epi16(_mm_srli_epi32(y, 2), tiles_x);
@@ -194,7 +209,7 @@ inline void GatherFootprints4(const TexLevel& level, __m128i c0, __m128i c1, __m
     return _mm_or_si128(_mm_slli_epi32(_mm_srli_epi32(x, 2), 4), _mm_and_si128(x, three));
   };
   __m128i row0 = row(r0), row1 = row(r1), column0 = column(c0), column1 = column(c1);
-  const uint32_t* t = level.texels;
+  const uint32_t* t = level.level->texels;
   auto gather = [t](__m128i i) {
     alignas(16) uint32_t index[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(index), i);
@@ -265,18 +280,14 @@ inline __m128i Address4(__m128i i, uint32_t n, Address mode, __m128i* outside) {
 // Bilinear filter of four probes on one level at once, the same arithmetic as FilterLevel
 // and Bilinear lane by lane: texel coordinates and weights in float lanes, the four texels
 // of each footprint gathered, then the weighted sums in 16-bit lanes (two probes per
-// register, channels b, g, r, a). Returns false (nothing written) when a coordinate needs
-// the range reduction, which the scalar path handles.
-inline bool FilterLevel4(const TexLevel& level, const SamplerParams& s, uint32_t border, __m128 u, __m128 v,
-                         __m128i* lo, __m128i* hi) {
-  const __m128 limit = _mm_set1_ps(65536.0f);
-  const __m128 abs_mask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
-  __m128 in_range =
-      _mm_and_ps(_mm_cmplt_ps(_mm_and_ps(u, abs_mask), limit), _mm_cmplt_ps(_mm_and_ps(v, abs_mask), limit));
-  if (_mm_movemask_ps(in_range) != 0xF) return false;
+// register, channels b, g, r, a). The coordinates must not need the range reduction.
+// Inlined into Probe4, which would otherwise pay a call and its register saves per level.
+[[gnu::always_inline]] inline void FilterLevel4(const Level4& level4, const SamplerParams& s, uint32_t border, __m128 u,
+                                                __m128 v, __m128i* lo, __m128i* hi) {
+  const TexLevel& level = *level4.level;
   const __m128 half = _mm_set1_ps(0.5f);
-  __m128 x = _mm_sub_ps(_mm_mul_ps(u, _mm_set1_ps(float(level.width))), half);
-  __m128 y = _mm_sub_ps(_mm_mul_ps(v, _mm_set1_ps(float(level.height))), half);
+  __m128 x = _mm_sub_ps(_mm_mul_ps(u, level4.width_f), half);
+  __m128 y = _mm_sub_ps(_mm_mul_ps(v, level4.height_f), half);
   // FloorInt: truncate, then step down where truncation rounded up.
   __m128i x0 = _mm_cvttps_epi32(x), y0 = _mm_cvttps_epi32(y);
   x0 = _mm_add_epi32(x0, _mm_castps_si128(_mm_cmpgt_ps(_mm_cvtepi32_ps(x0), x)));
@@ -285,20 +296,20 @@ inline bool FilterLevel4(const TexLevel& level, const SamplerParams& s, uint32_t
   __m128i wx = _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(x, _mm_cvtepi32_ps(x0)), k256));
   __m128i wy = _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(y, _mm_cvtepi32_ps(y0)), k256));
   const __m128i minus_one = _mm_set1_epi32(-1);
-  const __m128i width = _mm_set1_epi32(int(level.width)), height = _mm_set1_epi32(int(level.height));
+  const __m128i width = level4.width, height = level4.height;
   __m128i x1 = _mm_sub_epi32(x0, minus_one), y1 = _mm_sub_epi32(y0, minus_one);
   __m128i a00, a10, a01, a11;  // the footprints' texels, one probe per lane
   __m128i inside = _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi32(x0, minus_one), _mm_cmpgt_epi32(width, x1)),
                                  _mm_and_si128(_mm_cmpgt_epi32(y0, minus_one), _mm_cmpgt_epi32(height, y1)));
   if (_mm_movemask_epi8(inside) == 0xFFFF) {
-    GatherFootprints4(level, x0, x1, y0, y1, &a00, &a10, &a01, &a11);
+    GatherFootprints4(level4, x0, x1, y0, y1, &a00, &a10, &a01, &a11);
   } else if (Addressable4(level.width, s.address_u) && Addressable4(level.height, s.address_v)) {
     __m128i outside_x0, outside_x1, outside_y0, outside_y1;
     __m128i c0 = Address4(x0, level.width, s.address_u, &outside_x0);
     __m128i c1 = Address4(x1, level.width, s.address_u, &outside_x1);
     __m128i r0 = Address4(y0, level.height, s.address_v, &outside_y0);
     __m128i r1 = Address4(y1, level.height, s.address_v, &outside_y1);
-    GatherFootprints4(level, c0, c1, r0, r1, &a00, &a10, &a01, &a11);
+    GatherFootprints4(level4, c0, c1, r0, r1, &a00, &a10, &a01, &a11);
     if (s.address_u == Address::Border || s.address_v == Address::Border) {
       const __m128i colour = _mm_set1_epi32(int(border));
       auto bordered = [&](__m128i texels, __m128i outside) {
@@ -333,40 +344,56 @@ inline bool FilterLevel4(const TexLevel& level, const SamplerParams& s, uint32_t
   __m128i bot23 = lerp(_mm_unpackhi_epi8(a01, zero), _mm_unpackhi_epi8(a11, zero), wx23);
   *lo = lerp(top01, bot01, wy01);
   *hi = lerp(top23, bot23, wy23);
-  return true;
 }
 #endif
 
 #if defined(__SSE2__)
+// The chosen levels as FilterLevel4 reads them and their blend weights, set up once per quad
+// (`second`, `frac` and `keep` only where the levels are blended).
+struct Levels4 {
+  Levels4(const TextureView& view, const LevelChoice& c) : first(view.level[c.level0]), blend(c.frac != 0) {
+    if (!blend) return;
+    second = Level4(view.level[c.level0 + 1]);
+    frac = _mm_set1_epi16(short(c.frac));
+    keep = _mm_set1_epi16(short(256 - c.frac));
+  }
+  Level4 first, second;
+  bool blend;
+  __m128i frac, keep;
+};
+
 // Probe for four (u, v) lanes at once on the chosen levels, as Probe does lane by lane:
-// b, g, r, a in 16-bit lanes, lanes 0, 1 in `lo`, 2, 3 in `hi`. False where FilterLevel4
-// declines.
-inline bool Probe4(const TextureView& view, const SamplerParams& s, uint32_t border, const LevelChoice& c, __m128 u,
-                   __m128 v, __m128i* lo, __m128i* hi) {
-  if (!FilterLevel4(view.level[c.level0], s, border, u, v, lo, hi)) return false;
-  if (c.frac == 0) return true;
+// b, g, r, a in 16-bit lanes, lanes 0, 1 in `lo`, 2, 3 in `hi`. Returns false (nothing
+// written) when a coordinate needs the range reduction, which the scalar path handles.
+inline bool Probe4(const Levels4& levels, const SamplerParams& s, uint32_t border, __m128 u, __m128 v, __m128i* lo,
+                   __m128i* hi) {
+  const __m128 limit = _mm_set1_ps(65536.0f);
+  const __m128 abs_mask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+  __m128 in_range = _mm_and_ps(_mm_cmplt_ps(_mm_and_ps(u, abs_mask), limit),
+                               _mm_cmplt_ps(_mm_and_ps(v, abs_mask), limit));
+  if (_mm_movemask_ps(in_range) != 0xF) return false;
+  FilterLevel4(levels.first, s, border, u, v, lo, hi);
+  if (!levels.blend) return true;
   __m128i lo1, hi1;
-  if (!FilterLevel4(view.level[c.level0 + 1], s, border, u, v, &lo1, &hi1)) return false;
-  const __m128i frac = _mm_set1_epi16(short(c.frac)), keep = _mm_set1_epi16(short(256 - c.frac));
-  *lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(*lo, keep), _mm_mullo_epi16(lo1, frac)), 8);
-  *hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(*hi, keep), _mm_mullo_epi16(hi1, frac)), 8);
+  FilterLevel4(levels.second, s, border, u, v, &lo1, &hi1);
+  *lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(*lo, levels.keep), _mm_mullo_epi16(lo1, levels.frac)), 8);
+  *hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(*hi, levels.keep), _mm_mullo_epi16(hi1, levels.frac)), 8);
   return true;
 }
 
 // Channel sums of a quad's probes: for each lane, the sum over `probes` probes along the
 // shared axis, one probe offset of all four lanes per step (the scalar path's sums: the
 // same coordinates, texels and integer additions). A single probe is Probe4 itself.
-inline bool SumProbes4(const TextureView& view, const SamplerParams& s, uint32_t border, const LevelChoice& c,
-                       int probes, const float* u, const float* v, float axis_u, float axis_v, __m128i* lo,
-                       __m128i* hi) {
+inline bool SumProbes4(const Levels4& levels, const SamplerParams& s, uint32_t border, int probes, const float* u,
+                       const float* v, float axis_u, float axis_v, __m128i* lo, __m128i* hi) {
   const __m128 pu = _mm_loadu_ps(u), pv = _mm_loadu_ps(v);
-  if (probes == 1) return Probe4(view, s, border, c, pu, pv, lo, hi);
+  if (probes == 1) return Probe4(levels, s, border, pu, pv, lo, hi);
   const __m128 au = _mm_set1_ps(axis_u), av = _mm_set1_ps(axis_v);
   *lo = *hi = _mm_setzero_si128();
   for (int p = 0; p < probes; ++p) {
     __m128 t = _mm_set1_ps(ProbeOffset(p, probes));
     __m128i plo, phi;
-    if (!Probe4(view, s, border, c, _mm_add_ps(pu, _mm_mul_ps(au, t)), _mm_add_ps(pv, _mm_mul_ps(av, t)), &plo, &phi))
+    if (!Probe4(levels, s, border, _mm_add_ps(pu, _mm_mul_ps(au, t)), _mm_add_ps(pv, _mm_mul_ps(av, t)), &plo, &phi))
       return false;
     *lo = _mm_add_epi16(*lo, plo);  // 16 probes of 255 fit in 16 bits
     *hi = _mm_add_epi16(*hi, phi);
@@ -417,7 +444,7 @@ struct Sampler {
     if (c.linear) {
       int probes = c.magnify ? 1 : f.probes;
       __m128i lo, hi;
-      if (SumProbes4(view, s, border, c, probes, u + first, v + first, f.axis_u, f.axis_v, &lo, &hi)) {
+      if (SumProbes4(Levels4(view, c), s, border, probes, u + first, v + first, f.axis_u, f.axis_v, &lo, &hi)) {
         // Lane l's b, g, r, a as floats, transposed into one register per channel.
         const __m128i zero = _mm_setzero_si128();
         __m128 b = _mm_cvtepi32_ps(_mm_unpacklo_epi16(lo, zero)), g = _mm_cvtepi32_ps(_mm_unpackhi_epi16(lo, zero));
