@@ -187,38 +187,77 @@ struct Level4 {
         height_f(_mm_set1_ps(float(l.height))),
         width(_mm_set1_epi32(int(l.width))),
         height(_mm_set1_epi32(int(l.height))),
-        tiles_x(_mm_set1_epi32(int(l.tiles_x))) {}
+        tiles_x(_mm_set1_epi32(int(l.tiles_x))),
+        next_tile_row(_mm_set1_epi32(int(16 * l.tiles_x - 16))) {}
   const TexLevel* level;
   __m128 width_f, height_f;
   __m128i width, height, tiles_x;
+  __m128i next_tile_row;  // TiledIndex from a tile's last row to the first row below, less 4
 };
 
-// The four texels of each lane's footprint, columns c0 | c1 and rows r0 | r1 already inside
-// the level. TiledIndex is split into a row part ((y >> 2) * tiles_x << 4 | (y & 3) << 2)
-// and a column part ((x >> 2) << 4 | (x & 3)) whose bits do not overlap.
-inline void GatherFootprints4(const Level4& level, __m128i c0, __m128i c1, __m128i r0, __m128i r1, __m128i* a00,
-                              __m128i* a10, __m128i* a01, __m128i* a11) {
+// TiledIndex split into a row part ((y >> 2) * tiles_x << 4 | (y & 3) << 2) and a column
+// part ((x >> 2) << 4 | (x & 3)) whose bits do not overlap.
+inline __m128i TiledRow4(const Level4& level, __m128i y) {
   static_assert(kMaxTextureSide / 4 < 32768, "tile rows and tiles_x fit the 16-bit multiply");
-  const __m128i tiles_x = level.tiles_x;
+  __m128i tile_row = _mm_madd_epi16(_mm_srli_epi32(y, 2), level.tiles_x);
+  return _mm_or_si128(_mm_slli_epi32(tile_row, 4), _mm_slli_epi32(_mm_and_si128(y, _mm_set1_epi32(3)), 2));
+}
+
+inline __m128i TiledColumn4(__m128i x) {
+  return _mm_or_si128(_mm_slli_epi32(_mm_srli_epi32(x, 2), 4), _mm_and_si128(x, _mm_set1_epi32(3)));
+}
+
+// One texel of each of four lanes, channels b, g, r, a widened to 16 bits as the filter
+// weighs them: lanes 0, 1 in `half[0]`, lanes 2, 3 in `half[1]`.
+struct Wide4 {
+  __m128i half[2];
+};
+
+inline Wide4 Widen4(__m128i texels) {
+  const __m128i zero = _mm_setzero_si128();
+  return {{_mm_unpacklo_epi8(texels, zero), _mm_unpackhi_epi8(texels, zero)}};
+}
+
+// The texels at four indices, each pair of lanes joined and widened straight into its half.
+inline Wide4 Gather4(const uint32_t* texels, __m128i index) {
+  alignas(16) uint32_t i[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(i), index);
+  auto pair = [&](int l) {
+    __m128i two = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(texels[i[l]])), _mm_cvtsi32_si128(int(texels[i[l + 1]])));
+    return _mm_unpacklo_epi8(two, _mm_setzero_si128());
+  };
+  return {{pair(0), pair(2)}};
+}
+
+// The four texels of each lane's footprint.
+struct FootprintTexels4 {
+  Wide4 t00, t10, t01, t11;
+};
+
+// The four texels of each lane's footprint at (x0, y0), all inside the level: the texel to
+// the right is the next one of its tile row, or 13 on (in the next tile) from a tile's last
+// column; the texel below is 4 on, or in the next row of tiles from a tile's last row.
+inline FootprintTexels4 GatherInside4(const Level4& level, __m128i x0, __m128i y0) {
   const __m128i three = _mm_set1_epi32(3);
-  auto row = [&](__m128i y) {
-    __m128i tile_row = _mm_madd_epi16(_mm_srli_epi32(y, 2), tiles_x);
-    return _mm_or_si128(_mm_slli_epi32(tile_row, 4), _mm_slli_epi32(_mm_and_si128(y, three), 2));
-  };
-  auto column = [&](__m128i x) {
-    return _mm_or_si128(_mm_slli_epi32(_mm_srli_epi32(x, 2), 4), _mm_and_si128(x, three));
-  };
-  __m128i row0 = row(r0), row1 = row(r1), column0 = column(c0), column1 = column(c1);
+  __m128i last_column = _mm_cmpeq_epi32(_mm_and_si128(x0, three), three);
+  __m128i last_row = _mm_cmpeq_epi32(_mm_and_si128(y0, three), three);
+  __m128i right = _mm_add_epi32(_mm_and_si128(last_column, _mm_set1_epi32(12)), _mm_set1_epi32(1));
+  __m128i down = _mm_add_epi32(_mm_and_si128(last_row, level.next_tile_row), _mm_set1_epi32(4));
+  __m128i i00 = _mm_add_epi32(TiledRow4(level, y0), TiledColumn4(x0));
+  __m128i i01 = _mm_add_epi32(i00, down);
   const uint32_t* t = level.level->texels;
-  auto gather = [t](__m128i i) {
-    alignas(16) uint32_t index[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(index), i);
-    return _mm_setr_epi32(int(t[index[0]]), int(t[index[1]]), int(t[index[2]]), int(t[index[3]]));
-  };
-  *a00 = gather(_mm_add_epi32(row0, column0));
-  *a10 = gather(_mm_add_epi32(row0, column1));
-  *a01 = gather(_mm_add_epi32(row1, column0));
-  *a11 = gather(_mm_add_epi32(row1, column1));
+  return {Gather4(t, i00), Gather4(t, _mm_add_epi32(i00, right)), Gather4(t, i01),
+          Gather4(t, _mm_add_epi32(i01, right))};
+}
+
+// The four texels of each lane's footprint, columns c0 | c1 and rows r0 | r1 already
+// addressed into the level.
+inline FootprintTexels4 GatherFootprints4(const Level4& level, __m128i c0, __m128i c1, __m128i r0, __m128i r1) {
+  __m128i row0 = TiledRow4(level, r0), row1 = TiledRow4(level, r1);
+  __m128i column0 = TiledColumn4(c0), column1 = TiledColumn4(c1);
+  const uint32_t* t = level.level->texels;
+  return {Gather4(t, _mm_add_epi32(row0, column0)), Gather4(t, _mm_add_epi32(row0, column1)),
+          Gather4(t, _mm_add_epi32(row1, column0)), Gather4(t, _mm_add_epi32(row1, column1))};
 }
 
 // Whether Address4 takes a mode on a level side of n texels: Wrap and Mirror only where n
@@ -258,8 +297,8 @@ inline __m128i Address4(__m128i i, uint32_t n, Address mode, __m128i* outside) {
 }
 
 // Footprints outside the level that Address4 does not take, texel by texel through Fetch.
-[[gnu::noinline]] void FetchFootprints4(const TexLevel& level, const SamplerParams& s, uint32_t border, __m128i x0,
-                                        __m128i y0, __m128i* a00, __m128i* a10, __m128i* a01, __m128i* a11) {
+[[gnu::noinline]] FootprintTexels4 FetchFootprints4(const TexLevel& level, const SamplerParams& s, uint32_t border,
+                                                    __m128i x0, __m128i y0) {
   alignas(16) int32_t xs[4], ys[4];
   _mm_store_si128(reinterpret_cast<__m128i*>(xs), x0);
   _mm_store_si128(reinterpret_cast<__m128i*>(ys), y0);
@@ -270,11 +309,8 @@ inline __m128i Address4(__m128i i, uint32_t n, Address mode, __m128i* outside) {
     t01[l] = Fetch(level, s, border, xs[l], ys[l] + 1);
     t11[l] = Fetch(level, s, border, xs[l] + 1, ys[l] + 1);
   }
-  auto load = [](const uint32_t* t) { return _mm_load_si128(reinterpret_cast<const __m128i*>(t)); };
-  *a00 = load(t00);
-  *a10 = load(t10);
-  *a01 = load(t01);
-  *a11 = load(t11);
+  auto load = [](const uint32_t* t) { return Widen4(_mm_load_si128(reinterpret_cast<const __m128i*>(t))); };
+  return {load(t00), load(t10), load(t01), load(t11)};
 }
 
 // Bilinear filter of four probes on one level at once, the same arithmetic as FilterLevel
@@ -298,30 +334,32 @@ inline __m128i Address4(__m128i i, uint32_t n, Address mode, __m128i* outside) {
   const __m128i minus_one = _mm_set1_epi32(-1);
   const __m128i width = level4.width, height = level4.height;
   __m128i x1 = _mm_sub_epi32(x0, minus_one), y1 = _mm_sub_epi32(y0, minus_one);
-  __m128i a00, a10, a01, a11;  // the footprints' texels, one probe per lane
+  FootprintTexels4 f;
   __m128i inside = _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi32(x0, minus_one), _mm_cmpgt_epi32(width, x1)),
                                  _mm_and_si128(_mm_cmpgt_epi32(y0, minus_one), _mm_cmpgt_epi32(height, y1)));
   if (_mm_movemask_epi8(inside) == 0xFFFF) {
-    GatherFootprints4(level4, x0, x1, y0, y1, &a00, &a10, &a01, &a11);
+    f = GatherInside4(level4, x0, y0);
   } else if (Addressable4(level.width, s.address_u) && Addressable4(level.height, s.address_v)) {
     __m128i outside_x0, outside_x1, outside_y0, outside_y1;
     __m128i c0 = Address4(x0, level.width, s.address_u, &outside_x0);
     __m128i c1 = Address4(x1, level.width, s.address_u, &outside_x1);
     __m128i r0 = Address4(y0, level.height, s.address_v, &outside_y0);
     __m128i r1 = Address4(y1, level.height, s.address_v, &outside_y1);
-    GatherFootprints4(level4, c0, c1, r0, r1, &a00, &a10, &a01, &a11);
+    f = GatherFootprints4(level4, c0, c1, r0, r1);
     if (s.address_u == Address::Border || s.address_v == Address::Border) {
-      const __m128i colour = _mm_set1_epi32(int(border));
-      auto bordered = [&](__m128i texels, __m128i outside) {
-        return _mm_or_si128(_mm_andnot_si128(outside, texels), _mm_and_si128(outside, colour));
+      const __m128i colour = Widen4(_mm_set1_epi32(int(border))).half[0];
+      auto bordered = [&](Wide4* texels, __m128i outside) {
+        __m128i lanes[2] = {_mm_unpacklo_epi32(outside, outside), _mm_unpackhi_epi32(outside, outside)};
+        for (int h = 0; h < 2; ++h)
+          texels->half[h] = _mm_or_si128(_mm_andnot_si128(lanes[h], texels->half[h]), _mm_and_si128(lanes[h], colour));
       };
-      a00 = bordered(a00, _mm_or_si128(outside_x0, outside_y0));
-      a10 = bordered(a10, _mm_or_si128(outside_x1, outside_y0));
-      a01 = bordered(a01, _mm_or_si128(outside_x0, outside_y1));
-      a11 = bordered(a11, _mm_or_si128(outside_x1, outside_y1));
+      bordered(&f.t00, _mm_or_si128(outside_x0, outside_y0));
+      bordered(&f.t10, _mm_or_si128(outside_x1, outside_y0));
+      bordered(&f.t01, _mm_or_si128(outside_x0, outside_y1));
+      bordered(&f.t11, _mm_or_si128(outside_x1, outside_y1));
     }
   } else {
-    FetchFootprints4(level, s, border, x0, y0, &a00, &a10, &a01, &a11);
+    f = FetchFootprints4(level, s, border, x0, y0);
   }
   // Weights per 16-bit lane: w0 x4, w1 x4 (probes 0, 1) and w2 x4, w3 x4 (probes 2, 3).
   auto spread = [](__m128i w, __m128i* w01, __m128i* w23) {
@@ -337,11 +375,10 @@ inline __m128i Address4(__m128i i, uint32_t n, Address mode, __m128i* outside) {
   auto lerp = [&](__m128i a, __m128i b, __m128i w) {
     return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, _mm_sub_epi16(k256i, w)), _mm_mullo_epi16(b, w)), 8);
   };
-  const __m128i zero = _mm_setzero_si128();
-  __m128i top01 = lerp(_mm_unpacklo_epi8(a00, zero), _mm_unpacklo_epi8(a10, zero), wx01);
-  __m128i top23 = lerp(_mm_unpackhi_epi8(a00, zero), _mm_unpackhi_epi8(a10, zero), wx23);
-  __m128i bot01 = lerp(_mm_unpacklo_epi8(a01, zero), _mm_unpacklo_epi8(a11, zero), wx01);
-  __m128i bot23 = lerp(_mm_unpackhi_epi8(a01, zero), _mm_unpackhi_epi8(a11, zero), wx23);
+  __m128i top01 = lerp(f.t00.half[0], f.t10.half[0], wx01);
+  __m128i top23 = lerp(f.t00.half[1], f.t10.half[1], wx23);
+  __m128i bot01 = lerp(f.t01.half[0], f.t11.half[0], wx01);
+  __m128i bot23 = lerp(f.t01.half[1], f.t11.half[1], wx23);
   *lo = lerp(top01, bot01, wy01);
   *hi = lerp(top23, bot23, wy23);
 }
