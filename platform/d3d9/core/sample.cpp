@@ -185,14 +185,14 @@ struct Level4 {
       : level(&l),
         width_f(_mm_set1_ps(float(l.width))),
         height_f(_mm_set1_ps(float(l.height))),
-        width(_mm_set1_epi32(int(l.width))),
-        height(_mm_set1_epi32(int(l.height))),
+        inside_limit(_mm_unpacklo_epi64(_mm_set1_epi16(short(l.width - 1)), _mm_set1_epi16(short(l.height - 1)))),
         tiles_x(_mm_set1_epi32(int(l.tiles_x))),
         next_tile_row(_mm_set1_epi32(int(16 * l.tiles_x - 16))),
         short_indices(TiledSize(l.width, l.height) <= 0x10000) {}
   const TexLevel* level;
   __m128 width_f, height_f;
-  __m128i width, height, tiles_x;
+  __m128i inside_limit;  // 16-bit lanes: width - 1 x4, height - 1 x4
+  __m128i tiles_x;
   __m128i next_tile_row;  // TiledIndex from a tile's last row to the first row below, less 4
   bool short_indices;     // every TiledIndex fits in 16 bits
 };
@@ -346,11 +346,12 @@ inline __m128i Address4(__m128i i, uint32_t n, Address mode, __m128i* outside) {
   __m128i wx = _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(x, _mm_cvtepi32_ps(x0)), k256));
   __m128i wy = _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(y, _mm_cvtepi32_ps(y0)), k256));
   const __m128i minus_one = _mm_set1_epi32(-1);
-  const __m128i width = level4.width, height = level4.height;
   __m128i x1 = _mm_sub_epi32(x0, minus_one), y1 = _mm_sub_epi32(y0, minus_one);
   FootprintTexels4 f;
-  __m128i inside = _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi32(x0, minus_one), _mm_cmpgt_epi32(width, x1)),
-                                 _mm_and_si128(_mm_cmpgt_epi32(y0, minus_one), _mm_cmpgt_epi32(height, y1)));
+  // Inside: 0 <= x0 < width - 1 and 0 <= y0 < height - 1, all eight compared in 16-bit lanes
+  // (saturation keeps coordinates outside the level outside).
+  __m128i corner = _mm_packs_epi32(x0, y0);
+  __m128i inside = _mm_and_si128(_mm_cmpgt_epi16(corner, minus_one), _mm_cmpgt_epi16(level4.inside_limit, corner));
   if (_mm_movemask_epi8(inside) == 0xFFFF) {
     f = level4.short_indices ? GatherInside4<true>(level4, x0, y0) : GatherInside4<false>(level4, x0, y0);
   } else if (Addressable4(level.width, s.address_u) && Addressable4(level.height, s.address_v)) {
