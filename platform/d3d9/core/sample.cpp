@@ -187,14 +187,12 @@ struct Level4 {
         height_f(_mm_set1_ps(float(l.height))),
         inside_limit(_mm_unpacklo_epi64(_mm_set1_epi16(short(l.width - 1)), _mm_set1_epi16(short(l.height - 1)))),
         tiles_x(_mm_set1_epi32(int(l.tiles_x))),
-        next_tile_row(_mm_set1_epi32(int(16 * l.tiles_x - 16))),
-        short_indices(TiledSize(l.width, l.height) <= 0x10000) {}
+        next_tile_row(_mm_set1_epi32(int(16 * l.tiles_x - 16))) {}
   const TexLevel* level;
   __m128 width_f, height_f;
   __m128i inside_limit;  // 16-bit lanes: width - 1 x4, height - 1 x4
   __m128i tiles_x;
   __m128i next_tile_row;  // TiledIndex from a tile's last row to the first row below, less 4
-  bool short_indices;     // every TiledIndex fits in 16 bits
 };
 
 // TiledIndex split into a row part ((y >> 2) * tiles_x << 4 | (y & 3) << 2) and a column
@@ -221,20 +219,9 @@ inline Wide4 Widen4(__m128i texels) {
 }
 
 // The texels at four indices, each pair of lanes joined and widened straight into its half.
-// Indices below 2^16 come out of the register with one instruction each.
-template <bool kShortIndices = false>
 inline Wide4 Gather4(const uint32_t* texels, __m128i index) {
-  uint32_t i[4];
-  if constexpr (kShortIndices) {
-    i[0] = uint32_t(_mm_extract_epi16(index, 0));
-    i[1] = uint32_t(_mm_extract_epi16(index, 2));
-    i[2] = uint32_t(_mm_extract_epi16(index, 4));
-    i[3] = uint32_t(_mm_extract_epi16(index, 6));
-  } else {
-    alignas(16) uint32_t all[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(all), index);
-    std::copy(all, all + 4, i);
-  }
+  alignas(16) uint32_t i[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(i), index);
   auto pair = [&](int l) {
     __m128i two = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(texels[i[l]])), _mm_cvtsi32_si128(int(texels[i[l + 1]])));
     return _mm_unpacklo_epi8(two, _mm_setzero_si128());
@@ -250,7 +237,6 @@ struct FootprintTexels4 {
 // The four texels of each lane's footprint at (x0, y0), all inside the level: the texel to
 // the right is the next one of its tile row, or 13 on (in the next tile) from a tile's last
 // column; the texel below is 4 on, or in the next row of tiles from a tile's last row.
-template <bool kShortIndices>
 inline FootprintTexels4 GatherInside4(const Level4& level, __m128i x0, __m128i y0) {
   const __m128i three = _mm_set1_epi32(3);
   __m128i last_column = _mm_cmpeq_epi32(_mm_and_si128(x0, three), three);
@@ -260,8 +246,8 @@ inline FootprintTexels4 GatherInside4(const Level4& level, __m128i x0, __m128i y
   __m128i i00 = _mm_add_epi32(TiledRow4(level, y0), TiledColumn4(x0));
   __m128i i01 = _mm_add_epi32(i00, down);
   const uint32_t* t = level.level->texels;
-  return {Gather4<kShortIndices>(t, i00), Gather4<kShortIndices>(t, _mm_add_epi32(i00, right)),
-          Gather4<kShortIndices>(t, i01), Gather4<kShortIndices>(t, _mm_add_epi32(i01, right))};
+  return {Gather4(t, i00), Gather4(t, _mm_add_epi32(i00, right)), Gather4(t, i01),
+          Gather4(t, _mm_add_epi32(i01, right))};
 }
 
 // The four texels of each lane's footprint, columns c0 | c1 and rows r0 | r1 already
@@ -353,7 +339,7 @@ inline __m128i Address4(__m128i i, uint32_t n, Address mode, __m128i* outside) {
   __m128i corner = _mm_packs_epi32(x0, y0);
   __m128i inside = _mm_and_si128(_mm_cmpgt_epi16(corner, minus_one), _mm_cmpgt_epi16(level4.inside_limit, corner));
   if (_mm_movemask_epi8(inside) == 0xFFFF) {
-    f = level4.short_indices ? GatherInside4<true>(level4, x0, y0) : GatherInside4<false>(level4, x0, y0);
+    f = GatherInside4(level4, x0, y0);
   } else if (Addressable4(level.width, s.address_u) && Addressable4(level.height, s.address_v)) {
     __m128i outside_x0, outside_x1, outside_y0, outside_y1;
     __m128i c0 = Address4(x0, level.width, s.address_u, &outside_x0);
