@@ -266,8 +266,9 @@ inline bool Addressable4(uint32_t n, Address mode) {
   return (mode != Address::Wrap && mode != Address::Mirror) || (n & (n - 1)) == 0;
 }
 
-// AddressTexel of four coordinates. `outside` marks the lanes Border gives the border
-// colour; their coordinate is then any texel of the level.
+// AddressTexel of four coordinates, for the modes and sizes Addressable4 accepts. `outside`
+// marks the lanes Border gives the border colour; their coordinate is then any texel of the
+// level.
 inline __m128i Address4(__m128i i, uint32_t n, Address mode, __m128i* outside) {
   const __m128i last = _mm_set1_epi32(int(n) - 1);
   auto at_most_last = [&](__m128i j) {
