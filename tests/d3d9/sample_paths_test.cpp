@@ -26,12 +26,12 @@ namespace {
 
 using namespace lumaveil::d3d9::core;
 
-// A mip chain of random texels, 64x32 down to 1x1.
+// A mip chain of random texels, width x height down to 1x1.
 class Chain {
  public:
-  explicit Chain(uint32_t seed) {
+  explicit Chain(uint32_t seed, uint32_t width = 64, uint32_t height = 32) {
     std::mt19937 rng(seed);
-    uint32_t w = 64, h = 32;
+    uint32_t w = width, h = height;
     for (uint32_t l = 0;; ++l) {
       std::vector<uint32_t> linear(size_t(w) * h);
       for (uint32_t& t : linear) t = rng();
@@ -143,38 +143,46 @@ void SampleOne(const TextureView& view, const SamplerParams& s, float u, float v
 }
 
 TEST(SamplePathsTest, QuadMatchesLaneByLane) {
-  Chain chain(7);
-  std::mt19937 rng(2024);
-  for (const FilterCase& fc : kFilters) {
-    for (const auto& address : kAddressPairs) {
-      SamplerParams s = MakeSampler(fc, address);
-      for (int q = 0; q < 150; ++q) {
-        Derivatives f = RandomFootprint(rng);
-        constexpr int kQuads = 2;  // two quads per call, second with another footprint
-        Derivatives g = q % 3 == 0 ? f : RandomFootprint(rng);
-        float u[4 * kQuads], v[4 * kQuads], dudx[4 * kQuads], dvdx[4 * kQuads], dudy[4 * kQuads], dvdy[4 * kQuads];
-        for (int i = 0; i < 4 * kQuads; ++i) {
-          const Derivatives& p = i < 4 ? f : g;
-          // Neighbouring lanes a pixel's footprint apart, as in a real quad.
-          float base_u = RandomCoord(rng), base_v = RandomCoord(rng);
-          u[i] = i % 4 == 0 || rng() % 4 == 0 ? base_u : u[i - 1] + ((i & 1) ? p.dudx : p.dudy);
-          v[i] = i % 4 == 0 || rng() % 4 == 0 ? base_v : v[i - 1] + ((i & 1) ? p.dvdx : p.dvdy);
-          dudx[i] = p.dudx;
-          dvdx[i] = p.dvdx;
-          dudy[i] = p.dudy;
-          dvdy[i] = p.dvdy;
-        }
-        float quad[4][4 * kQuads];
-        float* out[4] = {quad[0], quad[1], quad[2], quad[3]};
-        SampleTexture(chain.view(), s, 4 * kQuads, u, v, dudx, dvdx, dudy, dvdy, nullptr, nullptr, out);
-        for (int i = 0; i < 4 * kQuads; ++i) {
-          float lane[4];
-          Derivatives p{dudx[i], dvdx[i], dudy[i], dvdy[i]};
-          SampleOne(chain.view(), s, u[i], v[i], &p, nullptr, lane);
-          for (int c = 0; c < 4; ++c)
-            ASSERT_EQ(quad[c][i], lane[c]) << "filter " << (&fc - kFilters) << " address " << (&address - kAddressPairs)
-                                           << " quad " << q << " lane " << i << " channel " << c << " u " << u[i]
-                                           << " v " << v[i];
+  // Sides that are powers of two (Wrap and Mirror addressed four lanes at once) and sides
+  // that are not, with tiles cut off at the right and bottom edges (addressed texel by texel).
+  struct Size {
+    uint32_t width, height;
+  };
+  for (Size size : {Size{64, 32}, Size{42, 22}}) {
+    Chain chain(7, size.width, size.height);
+    std::mt19937 rng(2024);
+    for (const FilterCase& fc : kFilters) {
+      for (const auto& address : kAddressPairs) {
+        SamplerParams s = MakeSampler(fc, address);
+        for (int q = 0; q < 150; ++q) {
+          Derivatives f = RandomFootprint(rng);
+          constexpr int kQuads = 2;  // two quads per call, second with another footprint
+          Derivatives g = q % 3 == 0 ? f : RandomFootprint(rng);
+          float u[4 * kQuads], v[4 * kQuads], dudx[4 * kQuads], dvdx[4 * kQuads], dudy[4 * kQuads], dvdy[4 * kQuads];
+          for (int i = 0; i < 4 * kQuads; ++i) {
+            const Derivatives& p = i < 4 ? f : g;
+            // Neighbouring lanes a pixel's footprint apart, as in a real quad.
+            float base_u = RandomCoord(rng), base_v = RandomCoord(rng);
+            u[i] = i % 4 == 0 || rng() % 4 == 0 ? base_u : u[i - 1] + ((i & 1) ? p.dudx : p.dudy);
+            v[i] = i % 4 == 0 || rng() % 4 == 0 ? base_v : v[i - 1] + ((i & 1) ? p.dvdx : p.dvdy);
+            dudx[i] = p.dudx;
+            dvdx[i] = p.dvdx;
+            dudy[i] = p.dudy;
+            dvdy[i] = p.dvdy;
+          }
+          float quad[4][4 * kQuads];
+          float* out[4] = {quad[0], quad[1], quad[2], quad[3]};
+          SampleTexture(chain.view(), s, 4 * kQuads, u, v, dudx, dvdx, dudy, dvdy, nullptr, nullptr, out);
+          for (int i = 0; i < 4 * kQuads; ++i) {
+            float lane[4];
+            Derivatives p{dudx[i], dvdx[i], dudy[i], dvdy[i]};
+            SampleOne(chain.view(), s, u[i], v[i], &p, nullptr, lane);
+            for (int c = 0; c < 4; ++c)
+              ASSERT_EQ(quad[c][i], lane[c])
+                  << "size " << size.width << "x" << size.height << " filter " << (&fc - kFilters) << " address "
+                  << (&address - kAddressPairs) << " quad " << q << " lane " << i << " channel " << c << " u " << u[i]
+                  << " v " << v[i];
+          }
         }
       }
     }

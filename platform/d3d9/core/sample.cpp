@@ -178,21 +178,153 @@ inline void SumProbes(const TextureView& view, const SamplerParams& s, uint32_t 
 }
 
 #if defined(__SSE2__)
+// A level as the four-lane filter reads it, its sizes splat once per quad.
+struct Level4 {
+  Level4() = default;
+  explicit Level4(const TexLevel& l)
+      : level(&l),
+        width_f(_mm_set1_ps(float(l.width))),
+        height_f(_mm_set1_ps(float(l.height))),
+        inside_limit(_mm_unpacklo_epi64(_mm_set1_epi16(short(l.width - 1)), _mm_set1_epi16(short(l.height - 1)))),
+        tiles_x(_mm_set1_epi32(int(l.tiles_x))),
+        next_tile_row(_mm_set1_epi32(int(16 * l.tiles_x - 16))) {}
+  const TexLevel* level;
+  __m128 width_f, height_f;
+  __m128i inside_limit;  // 16-bit lanes: width - 1 x4, height - 1 x4
+  __m128i tiles_x;
+  __m128i next_tile_row;  // TiledIndex from a tile's last row to the first row below, less 4
+};
+
+// TiledIndex split into a row part ((y >> 2) * tiles_x << 4 | (y & 3) << 2) and a column
+// part ((x >> 2) << 4 | (x & 3)) whose bits do not overlap.
+inline __m128i TiledRow4(const Level4& level, __m128i y) {
+  static_assert(kMaxTextureSide / 4 < 32768, "tile rows and tiles_x fit the 16-bit multiply");
+  __m128i tile_row = _mm_madd_epi16(_mm_srli_epi32(y, 2), level.tiles_x);
+  return _mm_or_si128(_mm_slli_epi32(tile_row, 4), _mm_slli_epi32(_mm_and_si128(y, _mm_set1_epi32(3)), 2));
+}
+
+inline __m128i TiledColumn4(__m128i x) {
+  return _mm_or_si128(_mm_slli_epi32(_mm_srli_epi32(x, 2), 4), _mm_and_si128(x, _mm_set1_epi32(3)));
+}
+
+// One texel of each of four lanes, channels b, g, r, a widened to 16 bits as the filter
+// weighs them: lanes 0, 1 in `half[0]`, lanes 2, 3 in `half[1]`.
+struct Wide4 {
+  __m128i half[2];
+};
+
+inline Wide4 Widen4(__m128i texels) {
+  const __m128i zero = _mm_setzero_si128();
+  return {{_mm_unpacklo_epi8(texels, zero), _mm_unpackhi_epi8(texels, zero)}};
+}
+
+// The texels at four indices, each pair of lanes joined and widened straight into its half.
+inline Wide4 Gather4(const uint32_t* texels, __m128i index) {
+  alignas(16) uint32_t i[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(i), index);
+  auto pair = [&](int l) {
+    __m128i two = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(texels[i[l]])), _mm_cvtsi32_si128(int(texels[i[l + 1]])));
+    return _mm_unpacklo_epi8(two, _mm_setzero_si128());
+  };
+  return {{pair(0), pair(2)}};
+}
+
+// The four texels of each lane's footprint.
+struct FootprintTexels4 {
+  Wide4 t00, t10, t01, t11;
+};
+
+// The four texels of each lane's footprint at (x0, y0), all inside the level: the texel to
+// the right is the next one of its tile row, or 13 on (in the next tile) from a tile's last
+// column; the texel below is 4 on, or in the next row of tiles from a tile's last row.
+inline FootprintTexels4 GatherInside4(const Level4& level, __m128i x0, __m128i y0) {
+  const __m128i three = _mm_set1_epi32(3);
+  __m128i last_column = _mm_cmpeq_epi32(_mm_and_si128(x0, three), three);
+  __m128i last_row = _mm_cmpeq_epi32(_mm_and_si128(y0, three), three);
+  __m128i right = _mm_add_epi32(_mm_and_si128(last_column, _mm_set1_epi32(12)), _mm_set1_epi32(1));
+  __m128i down = _mm_add_epi32(_mm_and_si128(last_row, level.next_tile_row), _mm_set1_epi32(4));
+  __m128i i00 = _mm_add_epi32(TiledRow4(level, y0), TiledColumn4(x0));
+  __m128i i01 = _mm_add_epi32(i00, down);
+  const uint32_t* t = level.level->texels;
+  return {Gather4(t, i00), Gather4(t, _mm_add_epi32(i00, right)), Gather4(t, i01),
+          Gather4(t, _mm_add_epi32(i01, right))};
+}
+
+// The four texels of each lane's footprint, columns c0 | c1 and rows r0 | r1 already
+// addressed into the level.
+inline FootprintTexels4 GatherFootprints4(const Level4& level, __m128i c0, __m128i c1, __m128i r0, __m128i r1) {
+  __m128i row0 = TiledRow4(level, r0), row1 = TiledRow4(level, r1);
+  __m128i column0 = TiledColumn4(c0), column1 = TiledColumn4(c1);
+  const uint32_t* t = level.level->texels;
+  return {Gather4(t, _mm_add_epi32(row0, column0)), Gather4(t, _mm_add_epi32(row0, column1)),
+          Gather4(t, _mm_add_epi32(row1, column0)), Gather4(t, _mm_add_epi32(row1, column1))};
+}
+
+// Whether Address4 takes a mode on a level side of n texels: Wrap and Mirror only where n
+// is a power of two, so that no division is needed.
+inline bool Addressable4(uint32_t n, Address mode) {
+  return (mode != Address::Wrap && mode != Address::Mirror) || (n & (n - 1)) == 0;
+}
+
+// AddressTexel of four coordinates, for the modes and sizes Addressable4 accepts. `outside`
+// marks the lanes Border gives the border colour; their coordinate is then any texel of the
+// level.
+inline __m128i Address4(__m128i i, uint32_t n, Address mode, __m128i* outside) {
+  const __m128i last = _mm_set1_epi32(int(n) - 1);
+  auto at_most_last = [&](__m128i j) {
+    __m128i over = _mm_cmpgt_epi32(j, last);
+    return _mm_or_si128(_mm_andnot_si128(over, j), _mm_and_si128(over, last));
+  };
+  __m128i negative = _mm_srai_epi32(i, 31);
+  *outside = _mm_setzero_si128();
+  switch (mode) {
+    case Address::Wrap:
+      return _mm_and_si128(i, last);
+    case Address::Mirror: {
+      // i mod 2n, then 2n - 1 - m for the mirrored half: m ^ (2n - 1) there.
+      const __m128i period_mask = _mm_set1_epi32(int(2 * n) - 1);
+      __m128i m = _mm_and_si128(i, period_mask);
+      return _mm_xor_si128(m, _mm_and_si128(_mm_cmpgt_epi32(m, last), period_mask));
+    }
+    case Address::Border:
+      *outside = _mm_or_si128(negative, _mm_cmpgt_epi32(i, last));
+      [[fallthrough]];
+    case Address::Clamp:
+      return at_most_last(_mm_andnot_si128(negative, i));
+    case Address::MirrorOnce:
+      return at_most_last(_mm_xor_si128(i, negative));  // -1 - i below 0
+  }
+  return i;
+}
+
+// Footprints outside the level that Address4 does not take, texel by texel through Fetch.
+[[gnu::noinline]] FootprintTexels4 FetchFootprints4(const TexLevel& level, const SamplerParams& s, uint32_t border,
+                                                    __m128i x0, __m128i y0) {
+  alignas(16) int32_t xs[4], ys[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(xs), x0);
+  _mm_store_si128(reinterpret_cast<__m128i*>(ys), y0);
+  alignas(16) uint32_t t00[4], t10[4], t01[4], t11[4];
+  for (int l = 0; l < 4; ++l) {
+    t00[l] = Fetch(level, s, border, xs[l], ys[l]);
+    t10[l] = Fetch(level, s, border, xs[l] + 1, ys[l]);
+    t01[l] = Fetch(level, s, border, xs[l], ys[l] + 1);
+    t11[l] = Fetch(level, s, border, xs[l] + 1, ys[l] + 1);
+  }
+  auto load = [](const uint32_t* t) { return Widen4(_mm_load_si128(reinterpret_cast<const __m128i*>(t))); };
+  return {load(t00), load(t10), load(t01), load(t11)};
+}
+
 // Bilinear filter of four probes on one level at once, the same arithmetic as FilterLevel
 // and Bilinear lane by lane: texel coordinates and weights in float lanes, the four texels
 // of each footprint gathered, then the weighted sums in 16-bit lanes (two probes per
-// register, channels b, g, r, a). Returns false (nothing written) when a coordinate needs
-// the range reduction, which the scalar path handles.
-inline bool FilterLevel4(const TexLevel& level, const SamplerParams& s, uint32_t border, __m128 u, __m128 v,
-                         __m128i* lo, __m128i* hi) {
-  const __m128 limit = _mm_set1_ps(65536.0f);
-  const __m128 abs_mask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
-  __m128 in_range = _mm_and_ps(_mm_cmplt_ps(_mm_and_ps(u, abs_mask), limit),
-                               _mm_cmplt_ps(_mm_and_ps(v, abs_mask), limit));
-  if (_mm_movemask_ps(in_range) != 0xF) return false;
+// register, channels b, g, r, a). The coordinates must not need the range reduction.
+// Inlined into Probe4, which would otherwise pay a call and its register saves per level.
+[[gnu::always_inline]] inline void FilterLevel4(const Level4& level4, const SamplerParams& s, uint32_t border, __m128 u,
+                                                __m128 v, __m128i* lo, __m128i* hi) {
+  const TexLevel& level = *level4.level;
   const __m128 half = _mm_set1_ps(0.5f);
-  __m128 x = _mm_sub_ps(_mm_mul_ps(u, _mm_set1_ps(float(level.width))), half);
-  __m128 y = _mm_sub_ps(_mm_mul_ps(v, _mm_set1_ps(float(level.height))), half);
+  __m128 x = _mm_sub_ps(_mm_mul_ps(u, level4.width_f), half);
+  __m128 y = _mm_sub_ps(_mm_mul_ps(v, level4.height_f), half);
   // FloorInt: truncate, then step down where truncation rounded up.
   __m128i x0 = _mm_cvttps_epi32(x), y0 = _mm_cvttps_epi32(y);
   x0 = _mm_add_epi32(x0, _mm_castps_si128(_mm_cmpgt_ps(_mm_cvtepi32_ps(x0), x)));
@@ -200,55 +332,36 @@ inline bool FilterLevel4(const TexLevel& level, const SamplerParams& s, uint32_t
   const __m128 k256 = _mm_set1_ps(256.0f);
   __m128i wx = _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(x, _mm_cvtepi32_ps(x0)), k256));
   __m128i wy = _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(y, _mm_cvtepi32_ps(y0)), k256));
-  __m128i a00, a10, a01, a11;  // the footprints' texels, one probe per lane
   const __m128i minus_one = _mm_set1_epi32(-1);
-  __m128i inside = _mm_and_si128(
-      _mm_and_si128(_mm_cmpgt_epi32(x0, minus_one), _mm_cmplt_epi32(x0, _mm_set1_epi32(int(level.width) - 1))),
-      _mm_and_si128(_mm_cmpgt_epi32(y0, minus_one), _mm_cmplt_epi32(y0, _mm_set1_epi32(int(level.height) - 1))));
+  __m128i x1 = _mm_sub_epi32(x0, minus_one), y1 = _mm_sub_epi32(y0, minus_one);
+  FootprintTexels4 f;
+  // Inside: 0 <= x0 < width - 1 and 0 <= y0 < height - 1, all eight compared in 16-bit lanes
+  // (saturation keeps coordinates outside the level outside).
+  __m128i corner = _mm_packs_epi32(x0, y0);
+  __m128i inside = _mm_and_si128(_mm_cmpgt_epi16(corner, minus_one), _mm_cmpgt_epi16(level4.inside_limit, corner));
   if (_mm_movemask_epi8(inside) == 0xFFFF) {
-    // No addressing needed. TiledIndex split into a row part ((y >> 2) * tiles_x << 4 |
-    // (y & 3) << 2) and a column part ((x >> 2) << 4 | (x & 3)) whose bits do not overlap.
-    static_assert(kMaxTextureSide / 4 < 32768, "tile rows and tiles_x fit the 16-bit multiply");
-    const __m128i tiles_x = _mm_set1_epi32(int(level.tiles_x));
-    const __m128i three = _mm_set1_epi32(3);
-    auto row = [&](__m128i y) {
-      __m128i tile_row = _mm_madd_epi16(_mm_srli_epi32(y, 2), tiles_x);
-      return _mm_or_si128(_mm_slli_epi32(tile_row, 4), _mm_slli_epi32(_mm_and_si128(y, three), 2));
-    };
-    auto column = [&](__m128i x) {
-      return _mm_or_si128(_mm_slli_epi32(_mm_srli_epi32(x, 2), 4), _mm_and_si128(x, three));
-    };
-    __m128i r0 = row(y0), r1 = row(_mm_sub_epi32(y0, minus_one));
-    __m128i c0 = column(x0), c1 = column(_mm_sub_epi32(x0, minus_one));
-    alignas(16) uint32_t i00[4], i10[4], i01[4], i11[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(i00), _mm_add_epi32(r0, c0));
-    _mm_store_si128(reinterpret_cast<__m128i*>(i10), _mm_add_epi32(r0, c1));
-    _mm_store_si128(reinterpret_cast<__m128i*>(i01), _mm_add_epi32(r1, c0));
-    _mm_store_si128(reinterpret_cast<__m128i*>(i11), _mm_add_epi32(r1, c1));
-    const uint32_t* t = level.texels;
-    auto gather = [t](const uint32_t* i) {
-      return _mm_setr_epi32(int(t[i[0]]), int(t[i[1]]), int(t[i[2]]), int(t[i[3]]));
-    };
-    a00 = gather(i00);
-    a10 = gather(i10);
-    a01 = gather(i01);
-    a11 = gather(i11);
-  } else {
-    alignas(16) int32_t xs[4], ys[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(xs), x0);
-    _mm_store_si128(reinterpret_cast<__m128i*>(ys), y0);
-    alignas(16) uint32_t t00[4], t10[4], t01[4], t11[4];
-    for (int l = 0; l < 4; ++l) {
-      t00[l] = Fetch(level, s, border, xs[l], ys[l]);
-      t10[l] = Fetch(level, s, border, xs[l] + 1, ys[l]);
-      t01[l] = Fetch(level, s, border, xs[l], ys[l] + 1);
-      t11[l] = Fetch(level, s, border, xs[l] + 1, ys[l] + 1);
+    f = GatherInside4(level4, x0, y0);
+  } else if (Addressable4(level.width, s.address_u) && Addressable4(level.height, s.address_v)) {
+    __m128i outside_x0, outside_x1, outside_y0, outside_y1;
+    __m128i c0 = Address4(x0, level.width, s.address_u, &outside_x0);
+    __m128i c1 = Address4(x1, level.width, s.address_u, &outside_x1);
+    __m128i r0 = Address4(y0, level.height, s.address_v, &outside_y0);
+    __m128i r1 = Address4(y1, level.height, s.address_v, &outside_y1);
+    f = GatherFootprints4(level4, c0, c1, r0, r1);
+    if (s.address_u == Address::Border || s.address_v == Address::Border) {
+      const __m128i colour = Widen4(_mm_set1_epi32(int(border))).half[0];
+      auto bordered = [&](Wide4* texels, __m128i outside) {
+        __m128i lanes[2] = {_mm_unpacklo_epi32(outside, outside), _mm_unpackhi_epi32(outside, outside)};
+        for (int h = 0; h < 2; ++h)
+          texels->half[h] = _mm_or_si128(_mm_andnot_si128(lanes[h], texels->half[h]), _mm_and_si128(lanes[h], colour));
+      };
+      bordered(&f.t00, _mm_or_si128(outside_x0, outside_y0));
+      bordered(&f.t10, _mm_or_si128(outside_x1, outside_y0));
+      bordered(&f.t01, _mm_or_si128(outside_x0, outside_y1));
+      bordered(&f.t11, _mm_or_si128(outside_x1, outside_y1));
     }
-    auto load = [](const uint32_t* t) { return _mm_load_si128(reinterpret_cast<const __m128i*>(t)); };
-    a00 = load(t00);
-    a10 = load(t10);
-    a01 = load(t01);
-    a11 = load(t11);
+  } else {
+    f = FetchFootprints4(level, s, border, x0, y0);
   }
   // Weights per 16-bit lane: w0 x4, w1 x4 (probes 0, 1) and w2 x4, w3 x4 (probes 2, 3).
   auto spread = [](__m128i w, __m128i* w01, __m128i* w23) {
@@ -264,47 +377,62 @@ inline bool FilterLevel4(const TexLevel& level, const SamplerParams& s, uint32_t
   auto lerp = [&](__m128i a, __m128i b, __m128i w) {
     return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, _mm_sub_epi16(k256i, w)), _mm_mullo_epi16(b, w)), 8);
   };
-  const __m128i zero = _mm_setzero_si128();
-  __m128i top01 = lerp(_mm_unpacklo_epi8(a00, zero), _mm_unpacklo_epi8(a10, zero), wx01);
-  __m128i top23 = lerp(_mm_unpackhi_epi8(a00, zero), _mm_unpackhi_epi8(a10, zero), wx23);
-  __m128i bot01 = lerp(_mm_unpacklo_epi8(a01, zero), _mm_unpacklo_epi8(a11, zero), wx01);
-  __m128i bot23 = lerp(_mm_unpackhi_epi8(a01, zero), _mm_unpackhi_epi8(a11, zero), wx23);
+  __m128i top01 = lerp(f.t00.half[0], f.t10.half[0], wx01);
+  __m128i top23 = lerp(f.t00.half[1], f.t10.half[1], wx23);
+  __m128i bot01 = lerp(f.t01.half[0], f.t11.half[0], wx01);
+  __m128i bot23 = lerp(f.t01.half[1], f.t11.half[1], wx23);
   *lo = lerp(top01, bot01, wy01);
   *hi = lerp(top23, bot23, wy23);
-  return true;
 }
 #endif
 
 #if defined(__SSE2__)
+// The chosen levels as FilterLevel4 reads them and their blend weights, set up once per quad
+// (`second`, `frac` and `keep` only where the levels are blended).
+struct Levels4 {
+  Levels4(const TextureView& view, const LevelChoice& c) : first(view.level[c.level0]), blend(c.frac != 0) {
+    if (!blend) return;
+    second = Level4(view.level[c.level0 + 1]);
+    frac = _mm_set1_epi16(short(c.frac));
+    keep = _mm_set1_epi16(short(256 - c.frac));
+  }
+  Level4 first, second;
+  bool blend;
+  __m128i frac, keep;
+};
+
 // Probe for four (u, v) lanes at once on the chosen levels, as Probe does lane by lane:
-// b, g, r, a in 16-bit lanes, lanes 0, 1 in `lo`, 2, 3 in `hi`. False where FilterLevel4
-// declines.
-inline bool Probe4(const TextureView& view, const SamplerParams& s, uint32_t border, const LevelChoice& c, __m128 u,
-                   __m128 v, __m128i* lo, __m128i* hi) {
-  if (!FilterLevel4(view.level[c.level0], s, border, u, v, lo, hi)) return false;
-  if (c.frac == 0) return true;
+// b, g, r, a in 16-bit lanes, lanes 0, 1 in `lo`, 2, 3 in `hi`. Returns false (nothing
+// written) when a coordinate needs the range reduction, which the scalar path handles.
+inline bool Probe4(const Levels4& levels, const SamplerParams& s, uint32_t border, __m128 u, __m128 v, __m128i* lo,
+                   __m128i* hi) {
+  const __m128 limit = _mm_set1_ps(65536.0f);
+  const __m128 abs_mask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+  __m128 in_range = _mm_and_ps(_mm_cmplt_ps(_mm_and_ps(u, abs_mask), limit),
+                               _mm_cmplt_ps(_mm_and_ps(v, abs_mask), limit));
+  if (_mm_movemask_ps(in_range) != 0xF) return false;
+  FilterLevel4(levels.first, s, border, u, v, lo, hi);
+  if (!levels.blend) return true;
   __m128i lo1, hi1;
-  if (!FilterLevel4(view.level[c.level0 + 1], s, border, u, v, &lo1, &hi1)) return false;
-  const __m128i frac = _mm_set1_epi16(short(c.frac)), keep = _mm_set1_epi16(short(256 - c.frac));
-  *lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(*lo, keep), _mm_mullo_epi16(lo1, frac)), 8);
-  *hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(*hi, keep), _mm_mullo_epi16(hi1, frac)), 8);
+  FilterLevel4(levels.second, s, border, u, v, &lo1, &hi1);
+  *lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(*lo, levels.keep), _mm_mullo_epi16(lo1, levels.frac)), 8);
+  *hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(*hi, levels.keep), _mm_mullo_epi16(hi1, levels.frac)), 8);
   return true;
 }
 
 // Channel sums of a quad's probes: for each lane, the sum over `probes` probes along the
 // shared axis, one probe offset of all four lanes per step (the scalar path's sums: the
 // same coordinates, texels and integer additions). A single probe is Probe4 itself.
-inline bool SumProbes4(const TextureView& view, const SamplerParams& s, uint32_t border, const LevelChoice& c,
-                       int probes, const float* u, const float* v, float axis_u, float axis_v, __m128i* lo,
-                       __m128i* hi) {
+inline bool SumProbes4(const Levels4& levels, const SamplerParams& s, uint32_t border, int probes, const float* u,
+                       const float* v, float axis_u, float axis_v, __m128i* lo, __m128i* hi) {
   const __m128 pu = _mm_loadu_ps(u), pv = _mm_loadu_ps(v);
-  if (probes == 1) return Probe4(view, s, border, c, pu, pv, lo, hi);
+  if (probes == 1) return Probe4(levels, s, border, pu, pv, lo, hi);
   const __m128 au = _mm_set1_ps(axis_u), av = _mm_set1_ps(axis_v);
   *lo = *hi = _mm_setzero_si128();
   for (int p = 0; p < probes; ++p) {
     __m128 t = _mm_set1_ps(ProbeOffset(p, probes));
     __m128i plo, phi;
-    if (!Probe4(view, s, border, c, _mm_add_ps(pu, _mm_mul_ps(au, t)), _mm_add_ps(pv, _mm_mul_ps(av, t)), &plo, &phi))
+    if (!Probe4(levels, s, border, _mm_add_ps(pu, _mm_mul_ps(au, t)), _mm_add_ps(pv, _mm_mul_ps(av, t)), &plo, &phi))
       return false;
     *lo = _mm_add_epi16(*lo, plo);  // 16 probes of 255 fit in 16 bits
     *hi = _mm_add_epi16(*hi, phi);
@@ -355,7 +483,7 @@ struct Sampler {
     if (c.linear) {
       int probes = c.magnify ? 1 : f.probes;
       __m128i lo, hi;
-      if (SumProbes4(view, s, border, c, probes, u + first, v + first, f.axis_u, f.axis_v, &lo, &hi)) {
+      if (SumProbes4(Levels4(view, c), s, border, probes, u + first, v + first, f.axis_u, f.axis_v, &lo, &hi)) {
         // Lane l's b, g, r, a as floats, transposed into one register per channel.
         const __m128i zero = _mm_setzero_si128();
         __m128 b = _mm_cvtepi32_ps(_mm_unpacklo_epi16(lo, zero)), g = _mm_cvtepi32_ps(_mm_unpackhi_epi16(lo, zero));
