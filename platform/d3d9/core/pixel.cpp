@@ -239,13 +239,13 @@ void ShadeStages(const RasterState& st, PixelBatch& b) {
     (stage.result_temp ? temp : current) = RowsOf(result->c);
   }
   for (int c = 0; c < 4; ++c) {
-    const float* spec = b.attr[kAttrSpecular][c];
+    const float* specular = b.attr[kAttrSpecular][c];
     bool add = st.add_specular && c < 3;
     const float* in = current.c[c];
     float* o = b.color[c];
     EachFour(lanes, [&](int i) {
       Vec4 x = Load(in + i);
-      if (add) x += Load(spec + i);
+      if (add) x += Load(specular + i);
       Store(o + i, Sat(x));
     });
   }

@@ -141,6 +141,7 @@ class Rasterizer {
  private:
   void QuadRow(int32_t qx0, int32_t qy, uint32_t live, bool full);
   void LateDepthQuads(int32_t qx0, int32_t qy, uint32_t pixels, bool uniform);
+  void EdgeValues(int32_t px, int32_t py, int64_t e[3]) const;
   uint32_t RowCoverage(int32_t px0, int32_t py) const;
   uint32_t SampleCoverage(int32_t px, int32_t py) const;
   uint32_t DepthRows(int32_t qx0, int32_t qy, uint32_t pixels);
@@ -153,6 +154,7 @@ class Rasterizer {
   void CommitQuad(int32_t qx, int32_t qy);
   void Flush();
   void Output(int lane, int32_t px, int32_t py);
+  void StoreSamples(uint32_t* pixel, uint32_t cov, uint32_t word) const;
   uint32_t Blend(uint32_t dst, const float* src) const;
 
   const RasterState& st_;
@@ -351,10 +353,15 @@ void Rasterizer::LateDepthQuads(int32_t qx0, int32_t qy, uint32_t pixels, bool u
   }
 }
 
+// The three edge values at the centre of pixel (px, py).
+void Rasterizer::EdgeValues(int32_t px, int32_t py, int64_t e[3]) const {
+  for (int i = 0; i < 3; ++i) e[i] = edge_step_x_[i] * px + edge_step_y_[i] * py + edge_c_[i];
+}
+
 // Pixels qx0..qx0+7 of row py whose centre is inside the triangle (bit c: pixel qx0 + c).
 uint32_t Rasterizer::RowCoverage(int32_t px0, int32_t py) const {
   int64_t e[3];
-  for (int i = 0; i < 3; ++i) e[i] = edge_step_x_[i] * px0 + edge_step_y_[i] * py + edge_c_[i];
+  EdgeValues(px0, py, e);
   uint32_t bits = 0;
   for (int c = 0; c < 8; ++c) {
     int64_t any_negative = (e[0] + c * edge_step_x_[0]) | (e[1] + c * edge_step_x_[1]) | (e[2] + c * edge_step_x_[2]);
@@ -366,7 +373,7 @@ uint32_t Rasterizer::RowCoverage(int32_t px0, int32_t py) const {
 // The samples of pixel (px, py) inside the triangle (a multisampled target: 2, 4 or 8).
 uint32_t Rasterizer::SampleCoverage(int32_t px, int32_t py) const {
   int64_t e[3];
-  for (int i = 0; i < 3; ++i) e[i] = edge_step_x_[i] * px + edge_step_y_[i] * py + edge_c_[i];
+  EdgeValues(px, py, e);
   uint32_t cov = 0;
 #if defined(__SSE2__)
   // Two samples a step; a sample is outside when one of its edge values is negative.
@@ -591,14 +598,7 @@ void Rasterizer::Flush() {
       for (int sub = 0; sub < 4; ++sub) {
         uint32_t c = cov[sub];
         if (!c || !((alive >> sub) & 1)) continue;
-        uint32_t* pixel = dst + (size_t(sub >> 1) * color_.width + size_t(sub & 1)) * samples_;
-        uint32_t word = packed[4 * q + sub];
-        if (c == all_samples_) {
-          std::fill(pixel, pixel + samples_, word);  // full_mask: the common interior pixel
-        } else {
-          for (uint32_t k = 0; k < samples_; ++k)
-            if (c & (1u << k)) pixel[k] = word;
-        }
+        StoreSamples(dst + (size_t(sub >> 1) * color_.width + size_t(sub & 1)) * samples_, c, packed[4 * q + sub]);
       }
     }
     b.quads = 0;
@@ -724,6 +724,16 @@ uint32_t Rasterizer::Blend(uint32_t dst_word, const float* src) const {
   return Pack(out);
 }
 
+// Writes `word` to the covered samples of a pixel.
+void Rasterizer::StoreSamples(uint32_t* pixel, uint32_t cov, uint32_t word) const {
+  if (cov == all_samples_) {
+    std::fill(pixel, pixel + samples_, word);  // full_mask: the common interior pixel
+  } else {
+    for (uint32_t k = 0; k < samples_; ++k)
+      if (cov & (1u << k)) pixel[k] = word;
+  }
+}
+
 void Rasterizer::Output(int lane, int32_t px, int32_t py) {
   PixelBatch& b = batch_;
   float src[4] = {b.color[0][lane], b.color[1][lane], b.color[2][lane], b.color[3][lane]};
@@ -766,12 +776,7 @@ void Rasterizer::Output(int lane, int32_t px, int32_t py) {
   uint32_t packed = Pack(src) | alpha_or;
   uint32_t mask = st_.write_mask | alpha_or;
   if (!st_.blend.enable && mask == 0xFFFFFFFFu) {
-    if (cov == all_samples_) {
-      std::fill(dst, dst + samples_, packed);  // full_mask: the common interior pixel
-    } else {
-      for (uint32_t s = 0; s < samples_; ++s)
-        if (cov & (1u << s)) dst[s] = packed;
-    }
+    StoreSamples(dst, cov, packed);
     return;
   }
   for (uint32_t s = 0; s < samples_; ++s) {

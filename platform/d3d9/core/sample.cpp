@@ -178,6 +178,11 @@ inline void SumProbes(const TextureView& view, const SamplerParams& s, uint32_t 
 }
 
 #if defined(__SSE2__)
+// Lerp's arithmetic in 16-bit lanes: (a * keep + b * w) / 256, keep = 256 - w.
+inline __m128i Lerp16(__m128i a, __m128i b, __m128i keep, __m128i w) {
+  return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, keep), _mm_mullo_epi16(b, w)), 8);
+}
+
 // A level as the four-lane filter reads it, its sizes splat once per quad.
 struct Level4 {
   Level4() = default;
@@ -374,9 +379,7 @@ inline __m128i Address4(__m128i i, uint32_t n, Address mode, __m128i* outside) {
   spread(wx, &wx01, &wx23);
   spread(wy, &wy01, &wy23);
   const __m128i k256i = _mm_set1_epi16(256);
-  auto lerp = [&](__m128i a, __m128i b, __m128i w) {
-    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, _mm_sub_epi16(k256i, w)), _mm_mullo_epi16(b, w)), 8);
-  };
+  auto lerp = [&](__m128i a, __m128i b, __m128i w) { return Lerp16(a, b, _mm_sub_epi16(k256i, w), w); };
   __m128i top01 = lerp(f.t00.half[0], f.t10.half[0], wx01);
   __m128i top23 = lerp(f.t00.half[1], f.t10.half[1], wx23);
   __m128i bot01 = lerp(f.t01.half[0], f.t11.half[0], wx01);
@@ -415,8 +418,8 @@ inline bool Probe4(const Levels4& levels, const SamplerParams& s, uint32_t borde
   if (!levels.blend) return true;
   __m128i lo1, hi1;
   FilterLevel4(levels.second, s, border, u, v, &lo1, &hi1);
-  *lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(*lo, levels.keep), _mm_mullo_epi16(lo1, levels.frac)), 8);
-  *hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(*hi, levels.keep), _mm_mullo_epi16(hi1, levels.frac)), 8);
+  *lo = Lerp16(*lo, lo1, levels.keep, levels.frac);
+  *hi = Lerp16(*hi, hi1, levels.keep, levels.frac);
   return true;
 }
 
@@ -502,6 +505,11 @@ struct Sampler {
   }
 };
 
+// A texture without levels reads as opaque white.
+inline void FillWhite(int count, float* const out[4]) {
+  for (int i = 0; i < count; ++i) out[0][i] = out[1][i] = out[2][i] = out[3][i] = 1.0f;
+}
+
 // Derivatives of four quads (16 lanes from `u`): lane 1 - lane 0 across, lane 2 - lane 0 down.
 inline void QuadDerivatives4(const float* u, float ddx[4], float ddy[4]) {
 #if defined(__SSE2__)
@@ -522,10 +530,7 @@ inline void QuadDerivatives4(const float* u, float ddx[4], float ddy[4]) {
 void SampleTexture(const TextureView& view, const SamplerParams& s, int count, const float* u, const float* v,
                    const float* dudx, const float* dvdx, const float* dudy, const float* dvdy,
                    const float* lod_override, const float* lod_bias_extra, float* const out[4]) {
-  if (view.level_count == 0) {
-    for (int i = 0; i < count; ++i) out[0][i] = out[1][i] = out[2][i] = out[3][i] = 1.0f;
-    return;
-  }
+  if (view.level_count == 0) return FillWhite(count, out);
   const Sampler sampler(view, s);
   Footprint f;
   LevelChoice levels;
@@ -559,10 +564,7 @@ void SampleTexture(const TextureView& view, const SamplerParams& s, int count, c
 
 void SampleQuads(const TextureView& view, const SamplerParams& s, int quads, const float* u, const float* v,
                  float* const out[4]) {
-  if (view.level_count == 0) {
-    for (int i = 0; i < 4 * quads; ++i) out[0][i] = out[1][i] = out[2][i] = out[3][i] = 1.0f;
-    return;
-  }
+  if (view.level_count == 0) return FillWhite(4 * quads, out);
   const Sampler sampler(view, s);
   for (int q0 = 0; q0 < quads; q0 += 4) {
     int n = std::min(4, quads - q0);
