@@ -102,17 +102,26 @@ void main() {
 }
 )";
 
+// Whether a shader compiled or a program linked (`get_status`, `get_log`: the glGet*iv and
+// glGet*InfoLog of its kind); on failure *error is `what` and the driver's log.
+bool Succeeded(GLuint object, GLenum status, void (*get_status)(GLuint, GLenum, GLint*),
+               void (*get_log)(GLuint, GLsizei, GLsizei*, GLchar*), const std::string& what, std::string* error) {
+  GLint ok = GL_FALSE;
+  get_status(object, status, &ok);
+  if (ok) return true;
+  char log[2048] = {};
+  get_log(object, sizeof log, nullptr, log);
+  *error = "GLSL: " + what + ": " + log;
+  return false;
+}
+
 GLuint CompileShader(GLenum kind, const char* source, std::string* error) {
   GLuint shader = glCreateShader(kind);
   glShaderSource(shader, 1, &source, nullptr);
   glCompileShader(shader);
-  GLint ok = GL_FALSE;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (ok) return shader;
-  char log[2048] = {};
-  glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-  *error = std::string("GLSL: the ") + (kind == GL_VERTEX_SHADER ? "vertex" : "fragment") +
-           " shader does not compile: " + log;
+  const std::string what =
+      std::string("the ") + (kind == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader does not compile";
+  if (Succeeded(shader, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog, what, error)) return shader;
   glDeleteShader(shader);
   return 0;
 }
@@ -131,12 +140,8 @@ GLuint LinkProgram(std::string* error) {
   glLinkProgram(program);
   glDeleteShader(vertex);  // kept alive by the program until it is deleted
   glDeleteShader(fragment);
-  GLint ok = GL_FALSE;
-  glGetProgramiv(program, GL_LINK_STATUS, &ok);
-  if (ok) return program;
-  char log[2048] = {};
-  glGetProgramInfoLog(program, sizeof log, nullptr, log);
-  *error = std::string("GLSL: the program does not link: ") + log;
+  if (Succeeded(program, GL_LINK_STATUS, glGetProgramiv, glGetProgramInfoLog, "the program does not link", error))
+    return program;
   glDeleteProgram(program);
   return 0;
 }

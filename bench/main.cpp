@@ -63,9 +63,10 @@ const Tolerance kGoldenTolerance = {1, 8, 0.25, 0.001};
 // its own level-of-detail arithmetic, anisotropic footprint and edge sample positions, which
 // move the colour map's 1-texel lines and 2-texel checks; 4x4 square means keep everything else.
 const Tolerance kReferenceTolerance = {4, 24, 1.5, 0.015};
-// llvmpipe's per-pixel frame against ours: as above, and the two evaluate pow, the
-// normalisations and the reciprocals with their own precision, which the highlights amplify.
-const Tolerance kPerPixelReferenceTolerance = {4, 24, 1.5, 0.015};
+// llvmpipe's per-pixel frame against ours: the same allowance for texel detail, tighter in the
+// mean, which a light term gone wrong moves (a lost spot cone, a doubled specular power or a
+// dropped attenuation term each take it to 1.9 or more; the two renderers agree to 0.6).
+const Tolerance kPerPixelReferenceTolerance = {4, 24, 1.0, 0.006};
 
 struct Options {
   bool write_golden = false;
@@ -306,8 +307,9 @@ void OursBenchmark(benchmark::State& state, FrameConfig c) {
 void EightOverFourBenchmark(benchmark::State& state, FrameConfig c) {
   FrameConfig four = c;
   four.samples = 4;
-  D3d9Frame* eight_frame = OurFrame(c);
+  // The 4-sample frame first: it is alive from the benchmarks before.
   D3d9Frame* four_frame = OurFrame(four);
+  D3d9Frame* eight_frame = OurFrame(c);
   if (!eight_frame || !four_frame) {
     state.SkipWithError("our device could not be set up (see the check lines)");
     return;
@@ -513,32 +515,39 @@ Worst PerPixelWorst(bool loaded) {
   return worst;
 }
 
-// The per-pixel frame's table: per thread count shown, both renderers' medians, their ratio
-// and each one's per-pixel frame / fixed-function frame (drawn in turn).
+// The per-pixel frame's table: both renderers' medians (with four cores busy also the upper
+// quartiles), their ratio and each one's per-pixel frame / fixed-function frame (drawn in turn);
+// one thread and all threads, or all threads under load.
 void PrintPerPixelTable(bool loaded) {
   std::printf(
-      "\nPer-pixel frame (three lights per pixel), median (ms)%s; R = ours / llvmpipe; /ff = per-pixel frame /\n"
-      "fixed-function frame of the same renderer, drawn in turn.\n",
-      loaded ? ", four cores busy, all threads" : "; 1 = one thread, N = all threads");
-  const bool threads[2] = {false, true};
-  std::printf("%-12s %3s", "size", "spp");
-  for (bool all : threads) {
-    if (loaded && !all) continue;
-    const char* n = all ? "N" : "1";
-    std::printf(" | %6s%s %6s%s %4s%s %7s %7s", "ours", n, "llvm", n, "R", n, "ours/ff", "llvm/ff");
-  }
-  std::printf("\n");
+      "\nPer-pixel frame (three lights per pixel), frame (ms)%s; R = ours / llvmpipe;\n"
+      "/ff = per-pixel frame / fixed-function frame of the same renderer (medians, drawn in turn).\n",
+      loaded ? ", four cores busy, all threads: median and upper quartile (q3)"
+             : ", median; 1 = one thread, N = all threads");
+  if (loaded)
+    std::printf("%-12s %3s | %7s %7s | %7s %7s | %5s %5s | %7s %7s\n", "size", "spp", "ours", "ours q3", "llvm",
+                "llvm q3", "R", "R q3", "ours/ff", "llvm/ff");
+  else
+    std::printf("%-12s %3s | %7s %7s %5s %7s %7s | %7s %7s %5s %7s %7s\n", "size", "spp", "ours1", "llvm1", "R1",
+                "ours/ff", "llvm/ff", "oursN", "llvmN", "R2", "ours/ff", "llvm/ff");
   for (auto& [size, by_samples] : g_rows)
     for (auto& [samples, row] : by_samples) {
       char name[32];
       std::snprintf(name, sizeof name, "%dx%d", size.first, size.second);
       std::printf("%-12s %3d", name, samples);
-      for (bool all : threads) {
-        if (loaded && !all) continue;
+      for (int all = loaded ? 1 : 0; all < 2; ++all) {
         const double ours = row.pp_ms[kOurs][all], llvm = row.pp_ms[kLlvmpipe][all];
-        std::printf(" | %s %s %s %7s %7s", Ms(ours).c_str(), Ms(llvm).c_str(), Ratio(ours, llvm).c_str(),
-                    Ratio(ours, row.pp_fixed_ms[kOurs][all]).c_str(),
-                    Ratio(llvm, row.pp_fixed_ms[kLlvmpipe][all]).c_str());
+        const std::string over_fixed =
+            Ratio(ours, row.pp_fixed_ms[kOurs][all]) + "   " + Ratio(llvm, row.pp_fixed_ms[kLlvmpipe][all]);
+        if (loaded) {
+          const double ours_q3 = row.pp_q3_ms[kOurs][all], llvm_q3 = row.pp_q3_ms[kLlvmpipe][all];
+          std::printf(" | %s %s | %s %s | %s %s |   %s", Ms(ours).c_str(), Ms(ours_q3).c_str(), Ms(llvm).c_str(),
+                      Ms(llvm_q3).c_str(), Ratio(ours, llvm).c_str(), Ratio(ours_q3, llvm_q3).c_str(),
+                      over_fixed.c_str());
+        } else {
+          std::printf(" | %s %s %s   %s", Ms(ours).c_str(), Ms(llvm).c_str(), Ratio(ours, llvm).c_str(),
+                      over_fixed.c_str());
+        }
       }
       std::printf("\n");
     }
