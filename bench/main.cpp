@@ -595,14 +595,14 @@ bool WriteRatios(const std::string& path, bool loaded) {
   return std::fclose(out) == 0;
 }
 
-// The loaded mode's table: all threads, medians and upper quartiles of both, and the worst
-// ratios of each; returns false when one of them is missing.
+// The loaded mode's tables: all threads, medians and upper quartiles of both renderers, and the
+// worst ratios of both frames; returns false when one of them is missing.
 bool PrintLoadedSummary() {
   std::printf("\nFour cores busy, all threads, frame (ms): median and upper quartile (q3); R = ours / llvmpipe.\n");
   std::printf("%-12s %3s | %7s %7s | %7s %7s | %5s %5s\n", "size", "spp", "ours", "ours q3", "llvm", "llvm q3", "R",
               "R q3");
-  double worst[2] = {0, 0};  // median, upper quartile
-  bool complete = g_llvmpipe_max_samples > 0;
+  Worst fixed;  // median, upper quartile
+  fixed.complete = g_llvmpipe_max_samples > 0;
   for (const Size& s : kSizes)
     for (int samples : kSampleCounts) {
       if (samples > g_llvmpipe_max_samples) continue;
@@ -613,18 +613,13 @@ bool PrintLoadedSummary() {
       std::snprintf(name, sizeof name, "%dx%d", s.width, s.height);
       std::printf("%-12s %3d | %s %s | %s %s | %s %s\n", name, samples, Ms(ours).c_str(), Ms(ours_q3).c_str(),
                   Ms(llvm).c_str(), Ms(llvm_q3).c_str(), Ratio(ours, llvm).c_str(), Ratio(ours_q3, llvm_q3).c_str());
-      if (std::isnan(ours) || std::isnan(llvm) || std::isnan(ours_q3) || std::isnan(llvm_q3)) {
-        complete = false;
-        continue;
-      }
-      worst[0] = std::max(worst[0], ours / llvm);
-      worst[1] = std::max(worst[1], ours_q3 / llvm_q3);
+      fixed.Add(0, ours, llvm);
+      fixed.Add(1, ours_q3, llvm_q3);
     }
   PrintPerPixelTable(true);
   const Worst per_pixel = PerPixelWorst(true);
-  PrintChecksAndWorst(" with four cores busy", "median", "upper quartile", Worst{{worst[0], worst[1]}, complete},
-                      per_pixel);
-  return complete && per_pixel.complete;
+  PrintChecksAndWorst(" with four cores busy", "median", "upper quartile", fixed, per_pixel);
+  return fixed.complete && per_pixel.complete;
 }
 
 // The closing table and the worst ratios over every size and every sample count llvmpipe
