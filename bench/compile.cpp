@@ -1,7 +1,9 @@
 // lumaveil-compile-bench: wall time of compiling effect files with the platform's HLSL
-// compiler, the whole pipeline from preprocessing to encoded shaders, per file. Without
-// arguments it times the demo's own effect (content/vertex_lighting.fx), whose compile
-// must stay well under 20 ms.
+// compiler, the whole pipeline from preprocessing to encoded shaders: per file, and per shader
+// the effect holds (its function alone for its target, as D3DXCompileShader compiles it).
+// Without arguments it times the demo's own effect (content/vertex_lighting.fx), whose
+// compile must stay well under 20 ms, and the benchmark's per-pixel effect
+// (bench/per_pixel_lighting.fx).
 //
 //   lumaveil-compile-bench [FILE.fx]... [Google Benchmark flags]
 //
@@ -39,7 +41,10 @@ int main(int argc, char** argv) {
     }
     files.push_back(argv[i]);
   }
-  if (files.empty()) files.push_back(std::string(LUMAVEIL_SOURCE_DIR) + "/content/vertex_lighting.fx");
+  if (files.empty()) {
+    files.push_back(std::string(LUMAVEIL_SOURCE_DIR) + "/content/vertex_lighting.fx");
+    files.push_back(std::string(LUMAVEIL_SOURCE_DIR) + "/bench/per_pixel_lighting.fx");
+  }
   std::vector<std::string> sources(files.size());
   for (size_t i = 0; i < files.size(); ++i) {
     if (!ReadWhole(files[i], &sources[i])) {
@@ -54,12 +59,19 @@ int main(int argc, char** argv) {
                    first.messages.c_str());
       return 1;
     }
-    benchmark::RegisterBenchmark(("compile/" + files[i].substr(files[i].find_last_of('/') + 1)).c_str(),
-                                 [source = sources[i], options](benchmark::State& state) {
-                                   for (auto _ : state)
-                                     benchmark::DoNotOptimize(lumaveil::hlsl::CompileEffect(source, options));
-                                 })
-        ->Unit(benchmark::kMillisecond);
+    const std::string name = "compile/" + files[i].substr(files[i].find_last_of('/') + 1);
+    benchmark::RegisterBenchmark(name.c_str(), [source = sources[i], options](benchmark::State& state) {
+      for (auto _ : state) benchmark::DoNotOptimize(lumaveil::hlsl::CompileEffect(source, options));
+    })->Unit(benchmark::kMillisecond);
+    for (const auto& shader : first.effect.shaders)
+      benchmark::RegisterBenchmark((name + "/" + shader.entry + "/" + shader.profile).c_str(),
+                                   [source = sources[i], options, entry = shader.entry,
+                                    profile = shader.profile](benchmark::State& state) {
+                                     for (auto _ : state)
+                                       benchmark::DoNotOptimize(
+                                           lumaveil::hlsl::CompileFunction(source, entry, profile, options));
+                                   })
+          ->Unit(benchmark::kMillisecond);
   }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

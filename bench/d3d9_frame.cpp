@@ -1,5 +1,5 @@
-// The demo's fixed-function frame on our device, with the calls in the demo's order
-// (render/frame.cpp, render/fixed_function.cpp).
+// The demo's frame on our device, with the calls in the demo's order (render/frame.cpp,
+// render/fixed_function.cpp, render/programmable.cpp).
 #include "bench/d3d9_frame.h"
 
 #include <windows.h>
@@ -57,6 +57,7 @@ void Release(T*& p) {
 }  // namespace
 
 D3d9Frame::~D3d9Frame() {
+  per_pixel_.reset();
   Release(texture_);
   Release(vertices_);
   Release(declaration_);
@@ -66,7 +67,8 @@ D3d9Frame::~D3d9Frame() {
   PumpMessages();
 }
 
-std::unique_ptr<D3d9Frame> D3d9Frame::Create(const FrameConfig& config, const char* texture_path, std::string* error) {
+std::unique_ptr<D3d9Frame> D3d9Frame::Create(const FrameConfig& config, const char* texture_path,
+                                             const char* effect_path, std::string* error) {
   if (config.all_threads)
     unsetenv("LUMAVEIL_THREADS");
   else
@@ -134,14 +136,16 @@ std::unique_ptr<D3d9Frame> D3d9Frame::Create(const FrameConfig& config, const ch
     *error = std::string("D3DXCreateTextureFromFileA(") + texture_path + ") failed with " + Hex(hr);
     return nullptr;
   }
+  if (config.shading == Shading::kPerPixel) {
+    f.per_pixel_scene_ = MakePerPixelScene();
+    f.per_pixel_ = PerPixelEffect::Create(f.device_, effect_path, error);
+    if (!f.per_pixel_) return nullptr;
+  }
   return frame;
 }
 
-HRESULT D3d9Frame::DrawScene() {
+void D3d9Frame::SetFixedFunctionState() {
   IDirect3DDevice9* d = device_;
-  HRESULT hr = d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, scene_.clear_color, 1.0f, 0);
-  if (SUCCEEDED(hr)) hr = d->BeginScene();
-  if (FAILED(hr)) return hr;
   d->SetTexture(0, texture_);
   d->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
   d->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_LINEAR);
@@ -155,9 +159,21 @@ HRESULT D3d9Frame::DrawScene() {
   d->SetRenderState(D3DRS_LIGHTING, TRUE);
   d->SetLight(0, &scene_.light);
   d->LightEnable(0, TRUE);
+}
+
+HRESULT D3d9Frame::DrawScene() {
+  IDirect3DDevice9* d = device_;
+  HRESULT hr = d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, scene_.clear_color, 1.0f, 0);
+  if (SUCCEEDED(hr)) hr = d->BeginScene();
+  if (FAILED(hr)) return hr;
+  if (per_pixel_) {
+    per_pixel_->SetParameters(scene_, per_pixel_scene_, texture_);
+  } else {
+    SetFixedFunctionState();
+  }
   d->SetVertexDeclaration(declaration_);
   d->SetStreamSource(0, vertices_, 0, sizeof(Vertex));
-  hr = d->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 12);
+  hr = per_pixel_ ? per_pixel_->Draw(d, 12) : d->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 12);
   d->SetStreamSource(0, nullptr, 0, 0);
   d->SetTexture(0, nullptr);
   HRESULT end = d->EndScene();

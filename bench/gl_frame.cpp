@@ -6,7 +6,9 @@
 // matrices load unchanged (column-major loading transposes them), the projection is followed
 // by z' = 2z - w (depth range 0..1 to -1..1) and a half-pixel shift (Direct3D 9 samples pixel
 // (x, y) at integer screen coordinates, OpenGL at x + 0.5), clockwise triangles are front
-// faces, and rows are read back bottom-up and flipped when copied out.
+// faces, and rows are read back bottom-up and flipped when copied out. The per-pixel frame
+// draws with the same state and a GLSL program (bench/gl_per_pixel.cpp) in place of the
+// fixed-function lighting and texture environment.
 #include "bench/gl_frame.h"
 
 #include <EGL/egl.h>
@@ -19,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "bench/gl_per_pixel.h"
 #include "scene/scene.h"
 
 namespace bench {
@@ -125,6 +128,7 @@ struct GlFrame::State {
   EGLContext context = EGL_NO_CONTEXT;
   GLuint texture = 0;
   GLuint vertex_buffer = 0;
+  GLuint program = 0;              // the per-pixel frame's; 0 for fixed function
   GLuint draw_fbo = 0;             // multisampled when samples > 1, else the resolve target itself
   GLuint resolve_fbo = 0;          // single-sampled colour read back each frame
   GLuint renderbuffers[3] = {};    // multisampled colour, depth-stencil, resolved colour
@@ -136,6 +140,8 @@ GlFrame::GlFrame(std::unique_ptr<State> state) : state_(std::move(state)) {}
 GlFrame::~GlFrame() {
   State& s = *state_;
   if (s.context == EGL_NO_CONTEXT) return;
+  eglMakeCurrent(g_display, EGL_NO_SURFACE, EGL_NO_SURFACE, s.context);  // another frame's may be current
+  if (s.program) glDeleteProgram(s.program);
   glDeleteFramebuffers(1, &s.resolve_fbo);
   if (s.draw_fbo != s.resolve_fbo) glDeleteFramebuffers(1, &s.draw_fbo);
   glDeleteRenderbuffers(3, s.renderbuffers);
@@ -274,6 +280,8 @@ std::unique_ptr<GlFrame> GlFrame::Create(const FrameConfig& config, const Textur
   glClearDepth(1.0);
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
   s.readback.resize(size_t(w) * size_t(h));
+  if (config.shading == Shading::kPerPixel && !(s.program = UsePerPixelProgram(scene, MakePerPixelScene(), error)))
+    return nullptr;
   if (!Check("setup", error)) return nullptr;
   return frame;
 }
@@ -281,6 +289,7 @@ std::unique_ptr<GlFrame> GlFrame::Create(const FrameConfig& config, const Textur
 bool GlFrame::Draw() {
   State& s = *state_;
   const int w = s.config.width, h = s.config.height;
+  if (eglGetCurrentContext() != s.context) eglMakeCurrent(g_display, EGL_NO_SURFACE, EGL_NO_SURFACE, s.context);
   glBindFramebuffer(GL_FRAMEBUFFER, s.draw_fbo);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   glDrawArrays(GL_TRIANGLES, 0, 36);

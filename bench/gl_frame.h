@@ -1,5 +1,7 @@
 // The reference renderer: the same frame drawn by Mesa's llvmpipe through EGL without a
-// window (surfaceless platform), fixed-function OpenGL, read back with glReadPixels each frame.
+// window (surfaceless platform), fixed-function OpenGL (or, for the per-pixel frame, a GLSL
+// program), read back with glReadPixels each frame. Several frames may live at once (one
+// thread count at a time); each makes its own context current when it draws.
 #pragma once
 
 #include <memory>
@@ -12,7 +14,9 @@ namespace bench {
 class GlFrame {
  public:
   // Creates the context (llvmpipe forced; LP_NUM_THREADS=0 unless config.all_threads), the
-  // texture from `texture`, and the framebuffers. On failure *error says why and null returns.
+  // texture from `texture`, and the framebuffers. Creating a frame with the other thread count
+  // starts llvmpipe again: destroy every frame of the old count first. On failure *error says
+  // why and null returns.
   static std::unique_ptr<GlFrame> Create(const FrameConfig& config, const TextureImage& texture, std::string* error);
   ~GlFrame();
 
