@@ -92,7 +92,7 @@ TEST_F(TextureDeviceTest, CreateTextureFitsTheRequest) {
       {"DXT sizes round to whole blocks", 6, 3, 1, D3DFMT_DXT1, 8, 4, 1, D3DFMT_DXT1},
       {"unknown format is A8R8G8B8", 4, 4, 1, D3DFMT_UNKNOWN, 4, 4, 1, D3DFMT_A8R8G8B8},
       {"an untaken format without alpha becomes X8R8G8B8", 4, 4, 1, D3DFMT_X4R4G4B4, 4, 4, 1, D3DFMT_X8R8G8B8},
-      {"an untaken format with alpha becomes A8R8G8B8", 4, 4, 1, D3DFMT_A16B16G16R16F, 4, 4, 1, D3DFMT_A8R8G8B8},
+      {"a float format is taken as asked", 4, 4, 1, D3DFMT_A16B16G16R16F, 4, 4, 1, D3DFMT_A16B16G16R16F},
   };
   for (const Case& c : cases) {
     IDirect3DTexture9* texture = nullptr;
