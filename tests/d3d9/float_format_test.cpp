@@ -6,10 +6,10 @@
 #include <limits>
 #include <vector>
 
-#include "core/float_texel.h"
 #include "core/format.h"
 #include "core/srgb.h"
 #include "device_fixture.h"
+#include "half_float.h"
 #include "shader_tokens.h"
 
 namespace {
@@ -97,17 +97,17 @@ TEST(FloatTexels, HalfConversionRoundsToNearestEvenAndRoundTrips) {
       {1.0f + std::ldexp(3.0f, -11), 0x3C02},  // tie between 0x3C01 and 0x3C02: even
       {-0.0f, 0x8000},
   };
-  for (const Case& c : cases) EXPECT_EQ(core::FloatToHalf(c.value), c.half) << c.value;
-  EXPECT_EQ(core::FloatToHalf(std::numeric_limits<float>::quiet_NaN()) & 0x7E00, 0x7E00);
+  for (const Case& c : cases) EXPECT_EQ(lumaveil::half::FromFloat(c.value), c.half) << c.value;
+  EXPECT_EQ(lumaveil::half::FromFloat(std::numeric_limits<float>::quiet_NaN()) & 0x7E00, 0x7E00);
   // Every half survives the trip through float; NaNs stay NaNs.
   for (uint32_t h = 0; h < 0x10000; ++h) {
-    const float f = core::HalfToFloat(uint16_t(h));
+    const float f = lumaveil::half::ToFloat(uint16_t(h));
     if (std::isnan(f)) {
       EXPECT_EQ(h & 0x7C00, 0x7C00u);
-      EXPECT_TRUE(std::isnan(core::HalfToFloat(core::FloatToHalf(f))));
+      EXPECT_TRUE(std::isnan(lumaveil::half::ToFloat(lumaveil::half::FromFloat(f))));
       continue;
     }
-    ASSERT_EQ(core::FloatToHalf(f), h) << std::hex << h;
+    ASSERT_EQ(lumaveil::half::FromFloat(f), h) << std::hex << h;
   }
 }
 
@@ -432,8 +432,8 @@ TEST_F(FloatDeviceTest, ClearColorFillAndStretchRectOnFloatTargets) {
   std::vector<float> out = Read(a);
   EXPECT_EQ(out[0], 1.0f);
   EXPECT_EQ(out[1], 0.0f);
-  EXPECT_EQ(out[2], core::HalfToFloat(core::FloatToHalf(0x33 / 255.0f)));
-  EXPECT_EQ(out[3], core::HalfToFloat(core::FloatToHalf(0x80 / 255.0f)));
+  EXPECT_EQ(out[2], lumaveil::half::ToFloat(lumaveil::half::FromFloat(0x33 / 255.0f)));
+  EXPECT_EQ(out[3], lumaveil::half::ToFloat(lumaveil::half::FromFloat(0x80 / 255.0f)));
   const RECT corner = {2, 2, 4, 4};
   ASSERT_EQ(device_->ColorFill(a, &corner, 0xFF0000FF), D3D_OK);
   ASSERT_EQ(device_->StretchRect(a, nullptr, b, nullptr, D3DTEXF_POINT), D3D_OK);  // 4x4 onto 2x2: odd texels

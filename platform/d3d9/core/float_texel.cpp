@@ -1,47 +1,11 @@
-// Half-float conversion by bit manipulation (no hardware conversion is assumed).
+// Float texels of each layout, read and written channel by channel.
 #include "float_texel.h"
 
 #include <cstring>
 
+#include "half_float.h"
+
 namespace lumaveil::d3d9::core {
-
-float HalfToFloat(uint16_t h) {
-  const uint32_t sign = uint32_t(h & 0x8000u) << 16, exponent = (h >> 10) & 0x1F, mantissa = h & 0x3FFu;
-  uint32_t bits;
-  if (exponent == 0x1F) {
-    bits = sign | 0x7F800000u | (mantissa << 13);  // infinity, or NaN with its payload
-  } else if (exponent != 0) {
-    bits = sign | ((exponent + 112) << 23) | (mantissa << 13);
-  } else {
-    float magnitude = float(mantissa) * (1.0f / 16777216.0f);  // denormal: mantissa * 2^-24, exact
-    std::memcpy(&bits, &magnitude, 4);
-    bits |= sign;
-  }
-  float f;
-  std::memcpy(&f, &bits, 4);
-  return f;
-}
-
-uint16_t FloatToHalf(float f) {
-  uint32_t bits;
-  std::memcpy(&bits, &f, 4);
-  const uint32_t sign = (bits >> 16) & 0x8000u, magnitude = bits & 0x7FFFFFFFu;
-  if (magnitude > 0x7F800000u) return uint16_t(sign | 0x7E00u | ((magnitude >> 13) & 0x3FFu));  // NaN, kept quiet
-  if (magnitude >= 0x477FF000u) return uint16_t(sign | 0x7C00u);  // 65520 and above round to infinity
-  if (magnitude < 0x38800000u) {                                    // below 2^-14: a denormal half (or zero)
-    if (magnitude < 0x33000000u) return uint16_t(sign);             // below 2^-25 (2^-25 itself ties to 0)
-    const uint32_t exponent = magnitude >> 23, mantissa = (magnitude & 0x7FFFFFu) | 0x800000u;
-    const uint32_t shift = 126 - exponent;  // 14..24: the half's units are 2^-24
-    uint32_t h = mantissa >> shift;
-    const uint32_t rest = mantissa & ((1u << shift) - 1), halfway = 1u << (shift - 1);
-    if (rest > halfway || (rest == halfway && (h & 1))) ++h;
-    return uint16_t(sign | h);
-  }
-  uint32_t h = (magnitude >> 13) - (112u << 10);
-  const uint32_t rest = magnitude & 0x1FFFu;
-  if (rest > 0x1000u || (rest == 0x1000u && (h & 1))) ++h;  // a carry moves into the exponent, as it should
-  return uint16_t(sign | h);
-}
 
 void LoadFloatTexel(FloatLayout layout, const uint8_t* p, float rgba[4]) {
   rgba[0] = rgba[1] = rgba[2] = rgba[3] = 1.0f;
@@ -49,7 +13,7 @@ void LoadFloatTexel(FloatLayout layout, const uint8_t* p, float rgba[4]) {
     if (layout.channel_bytes == 2) {
       uint16_t h;
       std::memcpy(&h, p + 2 * c, 2);
-      rgba[c] = HalfToFloat(h);
+      rgba[c] = half::ToFloat(h);
     } else {
       std::memcpy(&rgba[c], p + 4 * c, 4);
     }
@@ -60,7 +24,7 @@ void StoreFloatTexel(FloatLayout layout, const float rgba[4], uint32_t channel_m
   for (uint32_t c = 0; c < layout.channels; ++c) {
     if (!(channel_mask & (1u << c))) continue;
     if (layout.channel_bytes == 2) {
-      uint16_t h = FloatToHalf(rgba[c]);
+      uint16_t h = half::FromFloat(rgba[c]);
       std::memcpy(p + 2 * c, &h, 2);
     } else {
       std::memcpy(p + 4 * c, &rgba[c], 4);

@@ -1,6 +1,6 @@
 // Float texels and targets (R16F, G16R16F, A16B16G16R16F, R32F, G32R32F, A32B32G32R32F):
 // channels stored red first as IEEE 754 binary16 ("half") or binary32 values, little-endian;
-// the channels a format lacks read as 1.
+// the channels a format lacks read as 1. Halves convert through half_float.h.
 #pragma once
 
 #include <cstdint>
@@ -14,12 +14,6 @@ struct FloatLayout {
   bool valid() const { return channels != 0; }
   uint32_t texel_bytes() const { return uint32_t(channels) * channel_bytes; }
 };
-
-// binary16 to binary32, exact (denormals, infinities, NaN payloads kept).
-float HalfToFloat(uint16_t h);
-// binary32 to binary16 rounded to nearest, ties to even; beyond the largest half (65504)
-// to infinity; NaN stays NaN.
-uint16_t FloatToHalf(float f);
 
 // One texel into r, g, b, a (missing channels 1).
 void LoadFloatTexel(FloatLayout layout, const uint8_t* p, float rgba[4]);

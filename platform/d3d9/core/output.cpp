@@ -112,7 +112,8 @@ inline float BlendOp(uint8_t op, float s, float d) {
 }
 
 inline uint32_t Pack(const float* c) {
-  auto q = [](float x) { return uint32_t(std::clamp(x, 0.0f, 1.0f) * 255.0f + 0.5f); };
+  // A NaN (a float texel's, through a shader) stores 0.
+  auto q = [](float x) { return uint32_t((x > 0.0f ? std::min(x, 1.0f) : 0.0f) * 255.0f + 0.5f); };
   return (q(c[3]) << 24) | (q(c[0]) << 16) | (q(c[1]) << 8) | q(c[2]);
 }
 

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "float_texel.h"
 #include "fog.h"
+#include "half_float.h"
 #include "interpreter.h"
 
 namespace lumaveil::d3d9::core {
@@ -80,7 +80,7 @@ void FetchElementValue(const FetchElement& e, uint32_t index, float out[4]) {
       for (int i = 0; i < n; ++i) {
         uint16_t v;
         std::memcpy(&v, p + 2 * i, 2);
-        out[i] = HalfToFloat(v);
+        out[i] = half::ToFloat(v);
       }
       break;
     }
