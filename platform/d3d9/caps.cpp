@@ -95,8 +95,8 @@ void FillCaps(D3DCAPS9* c) {
 
 HRESULT CheckMultisample(D3DFORMAT format, D3DMULTISAMPLE_TYPE type, DWORD* quality) {
   // Float targets are drawn with one sample only.
-  bool format_ok =
-      IsRenderTargetFormat(format) || IsDepthFormat(format) || (IsFloatFormat(format) && type == D3DMULTISAMPLE_NONE);
+  bool format_ok = IsRenderTargetFormat(format) || IsDepthFormat(format) ||
+                   (IsFloatFormat(format) && type == D3DMULTISAMPLE_NONE);
   bool type_ok = type == D3DMULTISAMPLE_NONE || type == D3DMULTISAMPLE_2_SAMPLES || type == D3DMULTISAMPLE_4_SAMPLES ||
                  type == D3DMULTISAMPLE_8_SAMPLES;
   if (!format_ok || !type_ok) {

@@ -33,8 +33,8 @@ inline uint16_t FromFloat(float f) {
   const uint32_t sign = (bits >> 16) & 0x8000u, magnitude = bits & 0x7FFFFFFFu;
   if (magnitude > 0x7F800000u) return uint16_t(sign | 0x7E00u | ((magnitude >> 13) & 0x3FFu));
   if (magnitude >= 0x477FF000u) return uint16_t(sign | 0x7C00u);  // 65520 and above round to infinity
-  if (magnitude < 0x38800000u) {                                    // below 2^-14: a denormal half (or zero)
-    if (magnitude < 0x33000000u) return uint16_t(sign);             // below 2^-25 (2^-25 itself ties to 0)
+  if (magnitude < 0x38800000u) {                                  // below 2^-14: a denormal half (or zero)
+    if (magnitude < 0x33000000u) return uint16_t(sign);           // below 2^-25 (2^-25 itself ties to 0)
     const uint32_t exponent = magnitude >> 23, mantissa = (magnitude & 0x7FFFFFu) | 0x800000u;
     const uint32_t shift = 126 - exponent;  // 14..24: the half's units are 2^-24
     uint32_t h = mantissa >> shift;

@@ -54,7 +54,7 @@ TEST(FloatTexels, DecodeEveryFormatWithMissingChannelsReadingOne) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const Case cases[] = {
       {D3DFMT_R16F, Halves({0x3C00}), {1, 1, 1, 1}},
-      {D3DFMT_R16F, Halves({0x0001}), {5.9604645e-8f, 1, 1, 1}},  // smallest denormal, 2^-24
+      {D3DFMT_R16F, Halves({0x0001}), {5.9604645e-8f, 1, 1, 1}},   // smallest denormal, 2^-24
       {D3DFMT_R16F, Halves({0x83FF}), {-6.0975552e-5f, 1, 1, 1}},  // largest negative denormal
       {D3DFMT_R16F, Halves({0x7BFF}), {65504, 1, 1, 1}},           // largest half
       {D3DFMT_R16F, Halves({0xFC00}), {-kInf, 1, 1, 1}},
@@ -85,8 +85,8 @@ TEST(FloatTexels, HalfConversionRoundsToNearestEvenAndRoundTrips) {
       {1.0f, 0x3C00},
       {-2.0f, 0xC000},
       {65504.0f, 0x7BFF},
-      {65519.0f, 0x7BFF},                      // below the halfway point to 65536
-      {65520.0f, 0x7C00},                      // the halfway point rounds to even: infinity
+      {65519.0f, 0x7BFF},  // below the halfway point to 65536
+      {65520.0f, 0x7C00},  // the halfway point rounds to even: infinity
       {1e10f, 0x7C00},
       {-kInf, 0xFC00},
       {std::ldexp(1.0f, -24), 0x0001},         // smallest denormal
@@ -115,7 +115,7 @@ TEST(Srgb, KnownPointsOfTheCurveAndTheEightBitRoundTrip) {
   EXPECT_EQ(core::SrgbToLinear(0.0f), 0.0f);
   EXPECT_FLOAT_EQ(core::SrgbToLinear(1.0f), 1.0f);
   EXPECT_NEAR(core::SrgbToLinear(0.5f), 0.2140411f, 1e-6f);
-  EXPECT_NEAR(core::SrgbToLinear(0.04045f), 0.0031308f, 1e-7f);  // where the pieces meet
+  EXPECT_NEAR(core::SrgbToLinear(0.04045f), 0.0031308f, 1e-7f);     // where the pieces meet
   EXPECT_NEAR(core::SrgbToLinear(10 / 255.0f), 0.0030353f, 1e-7f);  // on the linear piece
   EXPECT_NEAR(core::LinearToSrgb(0.5f), 0.7353570f, 1e-6f);
   EXPECT_EQ(core::LinearToSrgb(-1.0f), 0.0f);  // clamped
@@ -179,7 +179,8 @@ TEST(FloatFormatQueries, CheckDeviceFormatAnswers) {
                                             &quality),
             D3DERR_NOTAVAILABLE);
   EXPECT_EQ(quality, 0u);
-  EXPECT_EQ(d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_R32F, TRUE, D3DMULTISAMPLE_NONE, nullptr), D3D_OK);
+  EXPECT_EQ(d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_R32F, TRUE, D3DMULTISAMPLE_NONE, nullptr),
+            D3D_OK);
   EXPECT_EQ(d3d->CheckDeviceType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_A16B16G16R16F, TRUE), D3DERR_NOTAVAILABLE);
   d3d->Release();
 }
@@ -254,9 +255,12 @@ class FloatDeviceTest : public DeviceFixture {
 
   // A quad over the target's width x height pixels, (u, v) from 0 to 1 across it.
   void Quad(float width, float height) {
-    const TexVertex quad[] = {{-0.5f, -0.5f, 0, 1, 0, 0},          {width - 0.5f, -0.5f, 0, 1, 1, 0},
-                              {-0.5f, height - 0.5f, 0, 1, 0, 1},  {width - 0.5f, -0.5f, 0, 1, 1, 0},
-                              {width - 0.5f, height - 0.5f, 0, 1, 1, 1}, {-0.5f, height - 0.5f, 0, 1, 0, 1}};
+    const TexVertex quad[] = {{-0.5f, -0.5f, 0, 1, 0, 0},
+                              {width - 0.5f, -0.5f, 0, 1, 1, 0},
+                              {-0.5f, height - 0.5f, 0, 1, 0, 1},
+                              {width - 0.5f, -0.5f, 0, 1, 1, 0},
+                              {width - 0.5f, height - 0.5f, 0, 1, 1, 1},
+                              {-0.5f, height - 0.5f, 0, 1, 0, 1}};
     ASSERT_EQ(device_->SetFVF(D3DFVF_XYZRHW | D3DFVF_TEX1), D3D_OK);
     ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, quad, sizeof(TexVertex)), D3D_OK);
   }
@@ -297,7 +301,8 @@ TEST_F(FloatDeviceTest, PointSamplingHandsTexelsThroughUnchanged) {
   device_->EndScene();
   std::vector<float> out = Read(target);
   for (int x = 0; x < 4; ++x)
-    for (int c = 0; c < 4; ++c) EXPECT_TRUE(Same(out[4 * x + c], texels[x][c])) << x << "," << c << ": " << out[4 * x + c];
+    for (int c = 0; c < 4; ++c)
+      EXPECT_TRUE(Same(out[4 * x + c], texels[x][c])) << x << "," << c << ": " << out[4 * x + c];
   // Half floats likewise, with their missing channels.
   device_->SetTexture(0, Texture(D3DFMT_G16R16F, 4, 1, Halves({0x4500, 0xBC00, 0x7C00, 0x0001, 0, 0, 0, 0})));
   device_->BeginScene();
@@ -406,7 +411,8 @@ TEST_F(FloatDeviceTest, HalfFloatTargetsBlendInFloat) {
       device_->EndScene();
       std::vector<float> out = Read(target);
       for (int k = 0; k < 4; ++k)
-        EXPECT_EQ(out[k], target == half ? c.expected[k] : src[k]) << c.what << (target == half ? " 16F " : " 32F ") << k;
+        EXPECT_EQ(out[k], target == half ? c.expected[k] : src[k])
+            << c.what << (target == half ? " 16F " : " 32F ") << k;
     }
   }
   device_->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
@@ -438,8 +444,8 @@ TEST_F(FloatDeviceTest, ClearColorFillAndStretchRectOnFloatTargets) {
   ASSERT_EQ(device_->ColorFill(a, &corner, 0xFF0000FF), D3D_OK);
   ASSERT_EQ(device_->StretchRect(a, nullptr, b, nullptr, D3DTEXF_POINT), D3D_OK);  // 4x4 onto 2x2: odd texels
   out = Read(b);
-  EXPECT_EQ(out[0], 1.0f);                  // from (1, 1): the clear
-  EXPECT_EQ(out[4 * 3 + 2], 1.0f);          // from (3, 3): the fill's blue
+  EXPECT_EQ(out[0], 1.0f);          // from (1, 1): the clear
+  EXPECT_EQ(out[4 * 3 + 2], 1.0f);  // from (3, 3): the fill's blue
   EXPECT_EQ(out[4 * 3 + 0], 0.0f);
   IDirect3DSurface9* narrow = Target(D3DFMT_A8R8G8B8, 2, 2);
   EXPECT_EQ(device_->StretchRect(a, nullptr, narrow, nullptr, D3DTEXF_POINT), D3DERR_INVALIDCALL);
@@ -464,8 +470,8 @@ TEST_F(FloatDeviceTest, SrgbReadsLineariseBeforeFilteringAndWritesEncode) {
   device_->EndScene();
   std::vector<float> out = Read(target);
   const float linear_128 = 0.21586050f;
-  EXPECT_EQ(out[4 * 1 + 2], 0.25f);                  // blue from 0 to 1
-  EXPECT_NEAR(out[4 * 1 + 1], linear_128, 1e-6f);    // green 0x80 on both texels
+  EXPECT_EQ(out[4 * 1 + 2], 0.25f);                   // blue from 0 to 1
+  EXPECT_NEAR(out[4 * 1 + 1], linear_128, 1e-6f);     // green 0x80 on both texels
   EXPECT_NEAR(out[4 * 1 + 3], 0x60 / 255.0f, 1e-6f);  // alpha 0x40 to 0xC0, not converted
   device_->SetSamplerState(0, D3DSAMP_SRGBTEXTURE, FALSE);
   device_->BeginScene();

@@ -88,8 +88,8 @@ struct Hdr {
   float angle = 0.6f;
 
   bool Init() {
-    if (FAILED(device->CreateTexture(kWidth, kHeight, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A16B16G16R16F,
-                                     D3DPOOL_DEFAULT, &scene, nullptr)) ||
+    if (FAILED(device->CreateTexture(kWidth, kHeight, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A16B16G16R16F, D3DPOOL_DEFAULT,
+                                     &scene, nullptr)) ||
         FAILED(scene->GetSurfaceLevel(0, &scene_surface)) || FAILED(device->GetRenderTarget(0, &back_buffer)))
       return false;
     scene_ps = Assemble(device, kScenePixelShader);
@@ -154,8 +154,10 @@ struct Hdr {
     const float exposure[4] = {0.8f, 0.8f, 0.8f, 1};
     device->SetPixelShaderConstantF(0, exposure, 1);
     const float w = float(kWidth) - 0.5f, h = float(kHeight) - 0.5f;
-    const ScreenVertex quad[4] = {
-        {-0.5f, -0.5f, 0, 1, 0, 0}, {w, -0.5f, 0, 1, 1, 0}, {-0.5f, h, 0, 1, 0, 1}, {w, h, 0, 1, 1, 1}};
+    const ScreenVertex quad[4] = {{-0.5f, -0.5f, 0, 1, 0, 0},
+                                  {w, -0.5f, 0, 1, 1, 0},
+                                  {-0.5f, h, 0, 1, 0, 1},
+                                  {w, h, 0, 1, 1, 1}};
     device->SetFVF(D3DFVF_XYZRHW | D3DFVF_TEX1);
     device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ScreenVertex));
     device->SetTexture(0, nullptr);

@@ -293,8 +293,7 @@ void DecodeToArgb(D3DFORMAT format, const uint8_t* src, uint32_t pitch, uint32_t
   }
 }
 
-void DecodeToFloat(D3DFORMAT format, const uint8_t* src, uint32_t pitch, uint32_t width, uint32_t height,
-                   float* out) {
+void DecodeToFloat(D3DFORMAT format, const uint8_t* src, uint32_t pitch, uint32_t width, uint32_t height, float* out) {
   const core::FloatLayout layout = GetFormatInfo(format).float_layout;
   for (uint32_t y = 0; y < height; ++y) {
     const uint8_t* row = src + size_t(y) * pitch;
@@ -307,8 +306,8 @@ bool EncodeFromArgb(D3DFORMAT format, const uint32_t* src, uint32_t width, uint8
   if (const core::FloatLayout layout = GetFormatInfo(format).float_layout; layout.valid()) {
     for (uint32_t x = 0; x < width; ++x) {
       const uint32_t v = src[x];
-      const float rgba[4] = {float((v >> 16) & 0xFF) / 255.0f, float((v >> 8) & 0xFF) / 255.0f, float(v & 0xFF) / 255.0f,
-                             float(v >> 24) / 255.0f};
+      const float rgba[4] = {float((v >> 16) & 0xFF) / 255.0f, float((v >> 8) & 0xFF) / 255.0f,
+                             float(v & 0xFF) / 255.0f, float(v >> 24) / 255.0f};
       core::StoreFloatTexel(layout, rgba, 0xF, dst + x * layout.texel_bytes());
     }
     return true;

@@ -323,8 +323,8 @@ void OutputMerger::WriteFloatColor(const ColorTarget& target, uint32_t write_mas
                                    int32_t py, uint32_t cov) const {
   const FloatLayout layout = target.float_layout;
   const uint32_t bytes = layout.texel_bytes(), channels = ChannelMask(write_mask);
-  uint8_t* pixel = reinterpret_cast<uint8_t*>(target.words) +
-                   (size_t(py) * target.width + size_t(px)) * target.samples * bytes;
+  uint8_t* pixel =
+      reinterpret_cast<uint8_t*>(target.words) + (size_t(py) * target.width + size_t(px)) * target.samples * bytes;
   const bool blend = st_.blend.enable && layout.channel_bytes == 2;
   for (uint32_t s = 0; s < target.samples; ++s) {
     if (!(cov & (1u << s))) continue;

@@ -434,7 +434,7 @@ void ShadeProgram(const RasterState& st, PixelBatch& b) {
   b.alive = ps.executor->Run(in, out, lanes_mask);
   int lanes = 4 * b.quads;
   // Colours into 8-bit targets saturate; into float targets they keep their range.
-  auto take = [&](const shader::LaneVec& from, bool unclamped, float (*to)[kBatchLanes]) {
+  auto take = [&](const shader::LaneVec& from, bool unclamped, float(*to)[kBatchLanes]) {
     for (int c = 0; c < 4; ++c)
       for (int i = 0; i < lanes; ++i) to[c][i] = unclamped ? from.v[c][i] : Sat(from.v[c][i]);
   };

@@ -67,9 +67,10 @@ constexpr MaskFormat kMaskFormats[] = {
 
 // Block formats, and formats no masks can describe (A16B16G16R16, 36, and the float ones,
 // 111..116), are stored under their D3DFORMAT number.
-constexpr D3DFORMAT kFourccFormats[] = {D3DFMT_DXT1,          D3DFMT_DXT2,    D3DFMT_DXT3,    D3DFMT_DXT4,
-                                        D3DFMT_DXT5,          D3DFMT_A16B16G16R16, D3DFMT_R16F,  D3DFMT_G16R16F,
-                                        D3DFMT_A16B16G16R16F, D3DFMT_R32F,    D3DFMT_G32R32F, D3DFMT_A32B32G32R32F};
+constexpr D3DFORMAT kFourccFormats[] = {D3DFMT_DXT1, D3DFMT_DXT2,    D3DFMT_DXT3,
+                                        D3DFMT_DXT4, D3DFMT_DXT5,    D3DFMT_A16B16G16R16,
+                                        D3DFMT_R16F, D3DFMT_G16R16F, D3DFMT_A16B16G16R16F,
+                                        D3DFMT_R32F, D3DFMT_G32R32F, D3DFMT_A32B32G32R32F};
 bool StoredAsFourcc(D3DFORMAT format) {
   for (D3DFORMAT f : kFourccFormats)
     if (format == f) return true;

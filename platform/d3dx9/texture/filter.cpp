@@ -56,10 +56,10 @@ Picture ResizeWith(const Picture& src, uint32_t width, uint32_t height, DWORD fi
       const float cu = std::clamp(u, 0.0f, float(src.width - 1)), cv = std::clamp(v, 0.0f, float(src.height - 1));
       const uint32_t x0 = uint32_t(cu), y0 = uint32_t(cv);
       const uint32_t x1 = std::min(x0 + 1, src.width - 1), y1 = std::min(y0 + 1, src.height - 1);
-      dst.texels[size_t{y} * width + x] =
-          mix(src.texels[size_t{y0} * src.width + x0], src.texels[size_t{y0} * src.width + x1],
-              src.texels[size_t{y1} * src.width + x0], src.texels[size_t{y1} * src.width + x1], cu - float(x0),
-              cv - float(y0));
+      dst.texels[size_t{y} * width + x] = mix(src.texels[size_t{y0} * src.width + x0],
+                                              src.texels[size_t{y0} * src.width + x1],
+                                              src.texels[size_t{y1} * src.width + x0],
+                                              src.texels[size_t{y1} * src.width + x1], cu - float(x0), cv - float(y0));
     }
   }
   return dst;
@@ -71,8 +71,8 @@ void BoxHalve(ArgbImage* image) {
   HalveInPlace(image, [](uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11) {
     uint32_t out = 0;
     for (int shift = 0; shift < 32; shift += 8) {
-      const uint32_t sum = ((c00 >> shift) & 0xFF) + ((c10 >> shift) & 0xFF) + ((c01 >> shift) & 0xFF) +
-                           ((c11 >> shift) & 0xFF);
+      const uint32_t sum =
+          ((c00 >> shift) & 0xFF) + ((c10 >> shift) & 0xFF) + ((c01 >> shift) & 0xFF) + ((c11 >> shift) & 0xFF);
       out |= ((sum + 2) / 4) << shift;
     }
     return out;

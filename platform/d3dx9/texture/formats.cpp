@@ -11,8 +11,8 @@
 namespace lumaveil::d3dx9::texture {
 
 bool IsFloatFormat(D3DFORMAT format) {
-  return format == D3DFMT_R16F || format == D3DFMT_G16R16F || format == D3DFMT_A16B16G16R16F ||
-         format == D3DFMT_R32F || format == D3DFMT_G32R32F || format == D3DFMT_A32B32G32R32F;
+  return format == D3DFMT_R16F || format == D3DFMT_G16R16F || format == D3DFMT_A16B16G16R16F || format == D3DFMT_R32F ||
+         format == D3DFMT_G32R32F || format == D3DFMT_A32B32G32R32F;
 }
 
 bool IsBlockFormat(D3DFORMAT format) {

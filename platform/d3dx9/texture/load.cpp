@@ -289,5 +289,5 @@ HRESULT WINAPI D3DXFilterTexture(LPDIRECT3DBASETEXTURE9 pBaseTexture, const PALE
   D3DSURFACE_DESC desc{};
   if (FAILED(texture->GetLevelDesc(source, &desc))) return D3DERR_INVALIDCALL;
   return IsFloatFormat(desc.Format) ? filter_from<FloatImage>(texture, source)  // float levels keep their range
-                                     : filter_from<ArgbImage>(texture, source);
+                                    : filter_from<ArgbImage>(texture, source);
 }

@@ -190,15 +190,13 @@ HRESULT write_rows_as(IDirect3DTexture9* texture, UINT index, const D3DSURFACE_D
 }  // namespace
 
 HRESULT ReadArgbLevel(IDirect3DTexture9* texture, UINT index, ArgbImage* out) {
-  return read_level_as(texture, index, out, [](D3DFORMAT f, const LevelView& v, ArgbImage* o) {
-    return LevelToArgb(f, v, o);
-  });
+  return read_level_as(texture, index, out,
+                       [](D3DFORMAT f, const LevelView& v, ArgbImage* o) { return LevelToArgb(f, v, o); });
 }
 
 HRESULT ReadFloatLevel(IDirect3DTexture9* texture, UINT index, FloatImage* out) {
-  return read_level_as(texture, index, out, [](D3DFORMAT f, const LevelView& v, FloatImage* o) {
-    return LevelToFloat(f, v, o);
-  });
+  return read_level_as(texture, index, out,
+                       [](D3DFORMAT f, const LevelView& v, FloatImage* o) { return LevelToFloat(f, v, o); });
 }
 
 HRESULT WriteFloatLevel(IDirect3DTexture9* texture, UINT index, const FloatImage& image) {

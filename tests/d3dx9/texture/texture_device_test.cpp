@@ -8,8 +8,8 @@
 #pragma GCC diagnostic pop
 
 #include "dds_builder.h"
-#include "texture/pixels.h"
 #include "half_float.h"
+#include "texture/pixels.h"
 #include "win32_text.h"
 
 #include <gtest/gtest.h>
