@@ -201,6 +201,18 @@ std::vector<DWORD> TexturePs() {
   return c;
 }
 
+// ps_2_0: oC0 = texCUBE(s0, t0).
+std::vector<DWORD> CubePs() {
+  std::vector<DWORD> c = {lumaveil::shader::kVersionPS20};
+  Append(&c, Dcl(Usage::TexCoord, 0, RegFile::Texture, 0));
+  Append(&c, Dcl(Usage::Sample, 0, RegFile::Sampler, 0, TextureType::Cube));
+  Append(&c, {InstructionToken(Opcode::Texld, 3), DestToken(RegFile::Temp, 0, 0xF), SourceToken(RegFile::Texture, 0),
+              SourceToken(RegFile::Sampler, 0)});
+  Append(&c, {InstructionToken(Opcode::Mov, 2), DestToken(RegFile::ColorOut, 0, 0xF), SourceToken(RegFile::Temp, 0)});
+  c.push_back(lumaveil::shader::kEndToken);
+  return c;
+}
+
 // ps_2_0: oC0 = c0.
 std::vector<DWORD> ConstantPs() {
   std::vector<DWORD> c = {lumaveil::shader::kVersionPS20};
@@ -376,6 +388,41 @@ TEST_F(FloatDeviceTest, MipLevelsBlendInFloat) {
   device_->EndScene();
   std::vector<float> out = Read(target);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(out[4 * i], 2.0f) << i;  // (8 - 4) / 2
+}
+
+// A float cube map: each face's value, far outside [0, 1], reaches the shader from its own
+// direction.
+TEST_F(FloatDeviceTest, FloatCubeMapsSampleEachFaceUnclamped) {
+  IDirect3DCubeTexture9* cube = nullptr;
+  ASSERT_EQ(device_->CreateCubeTexture(1, 1, 0, D3DFMT_R16F, D3DPOOL_MANAGED, &cube, nullptr), D3D_OK);
+  owned_.push_back(cube);
+  for (int f = 0; f < 6; ++f) {
+    D3DLOCKED_RECT lr;
+    ASSERT_EQ(cube->LockRect(D3DCUBEMAP_FACES(f), 0, &lr, nullptr, 0), D3D_OK);
+    const uint16_t value = lumaveil::half::FromFloat(float(f) * 100.0f - 250.0f);
+    std::memcpy(lr.pBits, &value, 2);
+    cube->UnlockRect(D3DCUBEMAP_FACES(f), 0);
+  }
+  device_->SetTexture(0, cube);
+  IDirect3DSurface9* target = Target(D3DFMT_R32F, 1, 1);
+  device_->SetRenderTarget(0, target);
+  UseShader(CubePs());
+  struct CubeVertex {
+    float x, y, z, rhw, u, v, w;
+  };
+  const float directions[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+  ASSERT_EQ(device_->SetFVF(D3DFVF_XYZRHW | D3DFVF_TEX1 | D3DFVF_TEXCOORDSIZE3(0)), D3D_OK);
+  for (int f = 0; f < 6; ++f) {
+    const float* d = directions[f];
+    const CubeVertex quad[4] = {{-0.5f, -0.5f, 0, 1, d[0], d[1], d[2]},
+                                {0.5f, -0.5f, 0, 1, d[0], d[1], d[2]},
+                                {-0.5f, 0.5f, 0, 1, d[0], d[1], d[2]},
+                                {0.5f, 0.5f, 0, 1, d[0], d[1], d[2]}};
+    device_->BeginScene();
+    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(CubeVertex)), D3D_OK);
+    device_->EndScene();
+    EXPECT_EQ(Read(target)[0], float(f) * 100.0f - 250.0f) << "face " << f;
+  }
 }
 
 // Blending on a half-float target in float, against hand-computed values; a 32-bit float
