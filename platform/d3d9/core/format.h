@@ -1,6 +1,7 @@
 // Surface formats the device stores, their memory layout, and conversion of texels to the
-// device's working colour (0xAARRGGBB). Block-compressed formats (DXT1..5) are stored as
-// 4x4 blocks, row-major; a "row" of such a surface is one row of blocks.
+// device's working colour (0xAARRGGBB; float formats to r, g, b, a floats). Block-compressed
+// formats (DXT1..5) are stored as 4x4 blocks, row-major; a "row" of such a surface is one row
+// of blocks.
 #pragma once
 
 #include <d3d9types.h>
