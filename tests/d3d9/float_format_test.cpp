@@ -189,23 +189,11 @@ struct TexVertex {  // D3DFVF_XYZRHW | D3DFVF_TEX1
   float x, y, z, rhw, u, v;
 };
 
-// ps_2_0: oC0 = tex2D(s0, t0).
-std::vector<DWORD> TexturePs() {
+// ps_2_0: oC0 = the texel of s0 (a 2-D map or a cube map) at t0.
+std::vector<DWORD> SamplingPs(TextureType type = TextureType::Tex2D) {
   std::vector<DWORD> c = {lumaveil::shader::kVersionPS20};
   Append(&c, Dcl(Usage::TexCoord, 0, RegFile::Texture, 0));
-  Append(&c, Dcl(Usage::Sample, 0, RegFile::Sampler, 0, TextureType::Tex2D));
-  Append(&c, {InstructionToken(Opcode::Texld, 3), DestToken(RegFile::Temp, 0, 0xF), SourceToken(RegFile::Texture, 0),
-              SourceToken(RegFile::Sampler, 0)});
-  Append(&c, {InstructionToken(Opcode::Mov, 2), DestToken(RegFile::ColorOut, 0, 0xF), SourceToken(RegFile::Temp, 0)});
-  c.push_back(lumaveil::shader::kEndToken);
-  return c;
-}
-
-// ps_2_0: oC0 = texCUBE(s0, t0).
-std::vector<DWORD> CubePs() {
-  std::vector<DWORD> c = {lumaveil::shader::kVersionPS20};
-  Append(&c, Dcl(Usage::TexCoord, 0, RegFile::Texture, 0));
-  Append(&c, Dcl(Usage::Sample, 0, RegFile::Sampler, 0, TextureType::Cube));
+  Append(&c, Dcl(Usage::Sample, 0, RegFile::Sampler, 0, type));
   Append(&c, {InstructionToken(Opcode::Texld, 3), DestToken(RegFile::Temp, 0, 0xF), SourceToken(RegFile::Texture, 0),
               SourceToken(RegFile::Sampler, 0)});
   Append(&c, {InstructionToken(Opcode::Mov, 2), DestToken(RegFile::ColorOut, 0, 0xF), SourceToken(RegFile::Temp, 0)});
@@ -307,7 +295,7 @@ TEST_F(FloatDeviceTest, PointSamplingHandsTexelsThroughUnchanged) {
   device_->SetTexture(0, Texture(D3DFMT_A32B32G32R32F, 4, 1, bytes));
   IDirect3DSurface9* target = Target(D3DFMT_A32B32G32R32F, 4, 1);
   device_->SetRenderTarget(0, target);
-  UseShader(TexturePs());
+  UseShader(SamplingPs());
   device_->BeginScene();
   Quad(4, 1);
   device_->EndScene();
@@ -335,7 +323,7 @@ TEST_F(FloatDeviceTest, LinearFilteringKeepsValuesOutsideZeroToOneInShadersOnly)
   device_->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
   IDirect3DSurface9* target = Target(D3DFMT_A16B16G16R16F, 4, 1);
   device_->SetRenderTarget(0, target);
-  UseShader(TexturePs());
+  UseShader(SamplingPs());
   device_->BeginScene();
   Quad(4, 1);
   device_->EndScene();
@@ -382,7 +370,7 @@ TEST_F(FloatDeviceTest, MipLevelsBlendInFloat) {
   device_->SetSamplerState(0, D3DSAMP_MIPMAPLODBIAS, bias_bits);
   IDirect3DSurface9* target = Target(D3DFMT_R32F, 2, 2);
   device_->SetRenderTarget(0, target);
-  UseShader(TexturePs());
+  UseShader(SamplingPs());
   device_->BeginScene();
   Quad(2, 2);
   device_->EndScene();
@@ -406,7 +394,7 @@ TEST_F(FloatDeviceTest, FloatCubeMapsSampleEachFaceUnclamped) {
   device_->SetTexture(0, cube);
   IDirect3DSurface9* target = Target(D3DFMT_R32F, 1, 1);
   device_->SetRenderTarget(0, target);
-  UseShader(CubePs());
+  UseShader(SamplingPs(TextureType::Cube));
   struct CubeVertex {
     float x, y, z, rhw, u, v, w;
   };
@@ -511,7 +499,7 @@ TEST_F(FloatDeviceTest, SrgbReadsLineariseBeforeFilteringAndWritesEncode) {
   device_->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
   IDirect3DSurface9* target = Target(D3DFMT_A32B32G32R32F, 4, 1);
   device_->SetRenderTarget(0, target);
-  UseShader(TexturePs());
+  UseShader(SamplingPs());
   device_->BeginScene();
   Quad(4, 1);
   device_->EndScene();
