@@ -108,9 +108,19 @@ bool Layout(D3DFORMAT format, UINT width, UINT height, size_t* row_bytes, UINT* 
       *row_bytes = width * 4;
       *rows = height;
       return true;
+    case D3DFMT_G32R32F:
+    case D3DFMT_A16B16G16R16F:
+      *row_bytes = width * 8;
+      *rows = height;
+      return true;
+    case D3DFMT_A32B32G32R32F:
+      *row_bytes = width * 16;
+      *rows = height;
+      return true;
     case D3DFMT_R5G6B5:
     case D3DFMT_A1R5G5B5:
     case D3DFMT_X1R5G5B5:
+    case D3DFMT_R16F:
       *row_bytes = width * 2;
       *rows = height;
       return true;
@@ -326,9 +336,10 @@ class Session {
   bool full_screen_ = false;
 };
 
-const D3DFORMAT kFormats[] = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_DXT1,    D3DFMT_DXT3,
-                              D3DFMT_DXT5,     D3DFMT_R5G6B5,   D3DFMT_A8,      D3DFMT_L8,
-                              D3DFMT_D24S8,    D3DFMT_D16,      D3DFMT_UNKNOWN, D3DFORMAT(12345)};
+const D3DFORMAT kFormats[] = {D3DFMT_A8R8G8B8,     D3DFMT_X8R8G8B8,  D3DFMT_DXT1, D3DFMT_DXT3,    D3DFMT_DXT5,
+                              D3DFMT_R5G6B5,       D3DFMT_A8,        D3DFMT_L8,   D3DFMT_D24S8,   D3DFMT_D16,
+                              D3DFMT_UNKNOWN,      D3DFORMAT(12345), D3DFMT_R16F, D3DFMT_G32R32F, D3DFMT_A16B16G16R16F,
+                              D3DFMT_A32B32G32R32F};
 const D3DPOOL kPools[] = {D3DPOOL_DEFAULT, D3DPOOL_MANAGED, D3DPOOL_SYSTEMMEM, D3DPOOL_SCRATCH, D3DPOOL(7)};
 const UINT kSizes[] = {1, 2, 3, 4, 5, 8, 12, 16, 17, 32, 64, 0};
 

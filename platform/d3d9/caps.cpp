@@ -94,7 +94,9 @@ void FillCaps(D3DCAPS9* c) {
 }
 
 HRESULT CheckMultisample(D3DFORMAT format, D3DMULTISAMPLE_TYPE type, DWORD* quality) {
-  bool format_ok = IsRenderTargetFormat(format) || IsDepthFormat(format);
+  // Float targets are drawn with one sample only.
+  bool format_ok = IsRenderTargetFormat(format) || IsDepthFormat(format) ||
+                   (IsFloatFormat(format) && type == D3DMULTISAMPLE_NONE);
   bool type_ok = type == D3DMULTISAMPLE_NONE || type == D3DMULTISAMPLE_2_SAMPLES || type == D3DMULTISAMPLE_4_SAMPLES ||
                  type == D3DMULTISAMPLE_8_SAMPLES;
   if (!format_ok || !type_ok) {

@@ -62,6 +62,7 @@ HRESULT CubeTexture::AddDirtyRect(D3DCUBEMAP_FACES face, const RECT*) {
 const core::TextureView& CubeTexture::View() {
   const uint32_t first = first_level();
   for (int f = 0; f < kFaces; ++f) faces_[f]->Fill(first, &face_views_[f]);
+  view_.float_texels = face_views_[0].float_texels;
   return view_;
 }
 

@@ -2,6 +2,7 @@
 // up to date (only the pieces whose dirty bits are set), then runs the per-draw phases of
 // draw_phases.h and hands plain structs to the API-neutral core (core/).
 #include <algorithm>
+#include <cstring>
 
 #include "core/format.h"
 #include "device.h"
@@ -25,6 +26,16 @@ uint32_t QuantiseDepth(float z, uint32_t bits) {
 }
 
 void FillRect(Surface* s, const RECT& r, uint32_t value) {
+  if (IsFloatFormat(s->format())) {  // the colour's channels / 255 in each texel
+    const uint32_t bytes = GetFormatInfo(s->format()).bytes_per_unit;
+    uint8_t texel[16];
+    EncodeFromArgb(s->format(), &value, 1, texel);
+    for (LONG y = r.top; y < r.bottom; ++y)
+      for (LONG x = r.left; x < r.right; ++x)
+        std::memcpy(s->bytes() + size_t(y) * s->pitch() + size_t(x) * bytes, texel, bytes);
+    s->Touch();
+    return;
+  }
   if (r.left == 0 && r.top == 0 && r.right == LONG(s->width()) && r.bottom == LONG(s->height())) {
     s->FastClear(value);  // the whole surface: recorded per tile, written when touched
     return;

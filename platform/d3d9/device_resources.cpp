@@ -66,8 +66,9 @@ HRESULT CheckTextureArgs(const char* call, UINT width, UINT height, UINT* levels
   if (*levels > chain) return Fail(D3DERR_INVALIDCALL, call, "more levels than the mip chain has");
   if (usage & (D3DUSAGE_AUTOGENMIPMAP | D3DUSAGE_DMAP | D3DUSAGE_DEPTHSTENCIL)) return NotBuilt(call);
   if (usage & D3DUSAGE_RENDERTARGET) {
-    if (pool != D3DPOOL_DEFAULT || !IsRenderTargetFormat(format))
-      return Fail(D3DERR_INVALIDCALL, call, "render-target textures are X8R8G8B8/A8R8G8B8 in the default pool");
+    if (pool != D3DPOOL_DEFAULT || !IsColorTargetFormat(format))
+      return Fail(D3DERR_INVALIDCALL, call,
+                  "render-target textures are X8R8G8B8/A8R8G8B8 or a float format in the default pool");
   } else if (!IsTextureFormat(format)) {
     return Fail(D3DERR_INVALIDCALL, call, "unsupported texture format");
   }
@@ -120,7 +121,7 @@ HRESULT Device::CreateVolumeTexture(UINT width, UINT height, UINT depth, UINT le
   if (usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL))
     return Fail(D3DERR_INVALIDCALL, "CreateVolumeTexture", "volume textures are neither targets nor depth buffers");
   if (usage & (D3DUSAGE_AUTOGENMIPMAP | D3DUSAGE_DMAP)) return NotBuilt("CreateVolumeTexture");
-  if (!IsTextureFormat(format) || GetFormatInfo(format).kind == FormatKind::Block)
+  if (!IsVolumeFormat(format))
     return Fail(D3DERR_INVALIDCALL, "CreateVolumeTexture", "unsupported volume texture format");
   *out = new VolumeTexture(this, width, height, depth, levels, usage, format, pool);
   return D3D_OK;
@@ -157,7 +158,7 @@ HRESULT Device::CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3
   *out = nullptr;
   DWORD levels = 0;
   if (shared || width == 0 || height == 0 || width > kMaxTextureSize || height > kMaxTextureSize ||
-      !IsRenderTargetFormat(format) || FAILED(CheckMultisample(format, ms, &levels)) || quality >= levels ||
+      !IsColorTargetFormat(format) || FAILED(CheckMultisample(format, ms, &levels)) || quality >= levels ||
       (lockable && ms != D3DMULTISAMPLE_NONE))
     return Fail(D3DERR_INVALIDCALL, "CreateRenderTarget", "bad size, format or multisampling");
   *out = new Surface(this, DefaultPoolSurface(format, width, height, D3DUSAGE_RENDERTARGET, ms, lockable != FALSE),
@@ -262,8 +263,8 @@ HRESULT Device::GetRenderTargetData(IDirect3DSurface9* src_if, IDirect3DSurface9
     return Fail(D3DERR_INVALIDCALL, "GetRenderTargetData",
                 "destination must be system memory of the same size and format");
   for (uint32_t y = 0; y < src->height(); ++y)
-    std::memcpy(dst->bytes() + size_t(y) * dst->pitch(), src->words() + size_t(y) * src->width(),
-                size_t(src->width()) * 4);
+    std::memcpy(dst->bytes() + size_t(y) * dst->pitch(), src->bytes() + size_t(y) * src->pitch(),
+                RowPitch(src->format(), src->width()));
   dst->Touch();
   return D3D_OK;
 }
@@ -297,9 +298,13 @@ HRESULT Device::StretchRect(IDirect3DSurface9* src_if, const RECT* src_rect, IDi
   if (!ResolveRect(src_rect, src, &sr) || !ResolveRect(dst_rect, dst, &dr))
     return Fail(D3DERR_INVALIDCALL, "StretchRect", "rectangle outside a surface");
   if (src == dst) return Fail(D3DERR_INVALIDCALL, "StretchRect", "source and destination are the same surface");
-  if (src->is_depth() || dst->is_depth() || !IsRenderTargetFormat(src->format()) ||
-      !IsRenderTargetFormat(dst->format()))
-    return Fail(D3DERR_INVALIDCALL, "StretchRect", "only X8R8G8B8/A8R8G8B8 colour surfaces");
+  // Float surfaces are copied texel for texel, into the same format only.
+  const bool floats = IsFloatFormat(src->format()) || IsFloatFormat(dst->format());
+  if (src->is_depth() || dst->is_depth() ||
+      (floats ? src->format() != dst->format()
+              : !IsRenderTargetFormat(src->format()) || !IsRenderTargetFormat(dst->format())))
+    return Fail(D3DERR_INVALIDCALL, "StretchRect",
+                "only X8R8G8B8/A8R8G8B8 colour surfaces, or float surfaces of one format");
   if (dst->desc().pool != D3DPOOL_DEFAULT)
     return Fail(D3DERR_INVALIDCALL, "StretchRect", "destination must be in the default pool");
   LONG sw = sr.right - sr.left, sh = sr.bottom - sr.top, dw = dr.right - dr.left, dh = dr.bottom - dr.top;
@@ -313,6 +318,12 @@ HRESULT Device::StretchRect(IDirect3DSurface9* src_if, const RECT* src_rect, IDi
     uint32_t sy = same_size ? uint32_t(sr.top + y) : uint32_t(sr.top + ((2 * int64_t(y) + 1) * sh) / (2 * dh));
     for (LONG x = 0; x < dw; ++x) {
       uint32_t sx = same_size ? uint32_t(sr.left + x) : uint32_t(sr.left + ((2 * int64_t(x) + 1) * sw) / (2 * dw));
+      if (floats) {
+        const uint32_t bytes = GetFormatInfo(src->format()).bytes_per_unit;
+        std::memcpy(dst->bytes() + size_t(dr.top + y) * dst->pitch() + size_t(dr.left + x) * bytes,
+                    src->bytes() + size_t(sy) * src->pitch() + size_t(sx) * bytes, bytes);
+        continue;
+      }
       uint32_t c = core::ResolvePixel(src->words(), src->width(), src->samples(), sx, sy);
       if (set_alpha) c |= 0xFF000000u;
       uint32_t* d = dst->words() + (size_t(dr.top + y) * dst->width() + size_t(dr.left + x)) * dst->samples();

@@ -78,21 +78,26 @@ HRESULT Direct3D::CheckDeviceFormat(UINT adapter, D3DDEVTYPE type, D3DFORMAT, DW
   if (HRESULT hr = CheckAdapter(adapter, type, "CheckDeviceFormat"); FAILED(hr)) return hr;
   if (usage & D3DUSAGE_DEPTHSTENCIL)
     return IsDepthFormat(format) && rtype == D3DRTYPE_SURFACE ? D3D_OK : D3DERR_NOTAVAILABLE;
-  // No format converts from or to sRGB yet; every sampleable format filters (the query then
+  // sRGB reads for the formats whose channels decode to 8 bits, sRGB writes into the 8-bit
+  // targets. Every sampleable format filters, float ones included (the filter query then
   // answers as the plain one below).
-  if (usage & (D3DUSAGE_QUERY_SRGBREAD | D3DUSAGE_QUERY_SRGBWRITE)) return D3DERR_NOTAVAILABLE;
-  // Every render-target format blends, with one target or several.
-  if ((usage & D3DUSAGE_QUERY_POSTPIXELSHADER_BLENDING) && !IsRenderTargetFormat(format)) return D3DERR_NOTAVAILABLE;
+  if ((usage & D3DUSAGE_QUERY_SRGBREAD) && !IsSrgbReadFormat(format)) return D3DERR_NOTAVAILABLE;
+  if ((usage & D3DUSAGE_QUERY_SRGBWRITE) && !IsSrgbWriteFormat(format)) return D3DERR_NOTAVAILABLE;
+  // The 8-bit and half-float targets blend, with one target or several; 32-bit float ones
+  // do not (they are written without blending).
+  if ((usage & D3DUSAGE_QUERY_POSTPIXELSHADER_BLENDING) &&
+      !(IsRenderTargetFormat(format) || GetFormatInfo(format).float_layout.channel_bytes == 2))
+    return D3DERR_NOTAVAILABLE;
   if (usage & D3DUSAGE_RENDERTARGET) {
-    bool ok = IsRenderTargetFormat(format) &&
+    bool ok = IsColorTargetFormat(format) &&
               (rtype == D3DRTYPE_SURFACE || rtype == D3DRTYPE_TEXTURE || rtype == D3DRTYPE_CUBETEXTURE);
     return ok ? D3D_OK : D3DERR_NOTAVAILABLE;
   }
   if (usage & (D3DUSAGE_AUTOGENMIPMAP | D3DUSAGE_DMAP)) return D3DERR_NOTAVAILABLE;
   if (rtype == D3DRTYPE_TEXTURE || rtype == D3DRTYPE_SURFACE || rtype == D3DRTYPE_CUBETEXTURE)
     return IsTextureFormat(format) ? D3D_OK : D3DERR_NOTAVAILABLE;
-  if (rtype == D3DRTYPE_VOLUMETEXTURE || rtype == D3DRTYPE_VOLUME)  // volumes of DXT blocks are not made
-    return IsTextureFormat(format) && GetFormatInfo(format).kind != FormatKind::Block ? D3D_OK : D3DERR_NOTAVAILABLE;
+  if (rtype == D3DRTYPE_VOLUMETEXTURE || rtype == D3DRTYPE_VOLUME)
+    return IsVolumeFormat(format) ? D3D_OK : D3DERR_NOTAVAILABLE;
   if (rtype == D3DRTYPE_VERTEXBUFFER) return format == D3DFMT_VERTEXDATA ? D3D_OK : D3DERR_NOTAVAILABLE;
   if (rtype == D3DRTYPE_INDEXBUFFER)
     return format == D3DFMT_INDEX16 || format == D3DFMT_INDEX32 ? D3D_OK : D3DERR_NOTAVAILABLE;
@@ -110,12 +115,12 @@ HRESULT Direct3D::CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE type, D3DF
 HRESULT Direct3D::CheckDepthStencilMatch(UINT adapter, D3DDEVTYPE type, D3DFORMAT, D3DFORMAT rt_format,
                                          D3DFORMAT ds_format) {
   if (HRESULT hr = CheckAdapter(adapter, type, "CheckDepthStencilMatch"); FAILED(hr)) return hr;
-  return IsRenderTargetFormat(rt_format) && IsDepthFormat(ds_format) ? D3D_OK : D3DERR_NOTAVAILABLE;
+  return IsColorTargetFormat(rt_format) && IsDepthFormat(ds_format) ? D3D_OK : D3DERR_NOTAVAILABLE;
 }
 
 HRESULT Direct3D::CheckDeviceFormatConversion(UINT adapter, D3DDEVTYPE type, D3DFORMAT src, D3DFORMAT dst) {
   if (HRESULT hr = CheckAdapter(adapter, type, "CheckDeviceFormatConversion"); FAILED(hr)) return hr;
-  return src == dst && IsRenderTargetFormat(src) ? D3D_OK : D3DERR_NOTAVAILABLE;
+  return src == dst && IsColorTargetFormat(src) ? D3D_OK : D3DERR_NOTAVAILABLE;  // StretchRect's copies
 }
 
 HRESULT Direct3D::GetDeviceCaps(UINT adapter, D3DDEVTYPE type, D3DCAPS9* caps) {

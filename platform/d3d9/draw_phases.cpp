@@ -7,6 +7,7 @@
 #include "core/format.h"
 #include "core/workers.h"
 #include "core/wrap.h"
+#include "debug_report.h"
 #include "index_buffer.h"
 #include "shader_object.h"
 #include "surface.h"
@@ -354,13 +355,24 @@ static_assert(kRenderTargets == core::kMaxColorTargets);
 void BindTargets(const DeviceState& s, Surface* rt, Surface* const* more, Surface* ds, PipelineData* d) {
   for (uint32_t mask = d->sampled_slots; mask; mask &= mask - 1)
     ViewOf(s.texture[__builtin_ctz(mask)]);  // re-decodes the levels that changed
+  const bool srgb_write = s.render[D3DRS_SRGBWRITEENABLE] != FALSE;
+  bool float_blend_dropped = false;
+  // What target t's format asks of the output merger.
+  auto describe = [&](const Surface* surface, int t, core::ColorTarget* target) {
+    target->force_alpha = surface->format() == D3DFMT_X8R8G8B8;
+    target->float_layout = GetFormatInfo(surface->format()).float_layout;
+    target->srgb = srgb_write && IsSrgbWriteFormat(surface->format());
+    if (target->float_layout.valid()) d->raster.unclamped_targets |= uint8_t(1u << t);
+    float_blend_dropped |= target->float_layout.channel_bytes == 4 && d->raster.blend.enable;
+  };
+  d->raster.unclamped_targets = 0;
   core::ColorTarget& color = d->color;
   color.words = rt->raw_words();
   color.pending = rt->pending();
   color.width = rt->width();
   color.height = rt->height();
   color.samples = rt->samples();
-  color.force_alpha = rt->format() == D3DFMT_X8R8G8B8;
+  describe(rt, 0, &color);
   color.more = d->more_color;
   color.more_count = 0;
   for (int t = 0; t < core::kMaxColorTargets - 1; ++t) {
@@ -370,9 +382,11 @@ void BindTargets(const DeviceState& s, Surface* rt, Surface* const* more, Surfac
     target.words = more[t]->words();  // its pending clear written out: only target 0 is drawn tile by tile
     target.width = more[t]->width();
     target.height = more[t]->height();
-    target.force_alpha = more[t]->format() == D3DFMT_X8R8G8B8;
+    describe(more[t], t + 1, &target);
     color.more_count = t + 1;
   }
+  // CheckDeviceFormat refuses D3DUSAGE_QUERY_POSTPIXELSHADER_BLENDING for these formats.
+  if (float_blend_dropped) debug::ReportDrawnWithout("d3d9", "alpha blending into a 32-bit float render target");
   core::DepthTarget& depth = d->depth;
   depth = core::DepthTarget{};
   if (d->depth_ok) {

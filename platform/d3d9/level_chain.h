@@ -1,5 +1,6 @@
 // A mip chain of level surfaces, owned by a texture (their reference counts forward to it),
-// and the decoded 0xAARRGGBB copy of each level that sampling reads (in 4x4 tiles). A level
+// and the decoded copy of each level that sampling reads (in 4x4 tiles): 0xAARRGGBB texels,
+// or r, g, b, a floats for the float formats. A level
 // is decoded again only when its surface's version has changed since it was last read.
 #pragma once
 
@@ -32,7 +33,9 @@ class LevelChain {
  private:
   std::vector<Surface*> levels_;
   std::vector<std::vector<uint32_t>> decoded_;  // per level, in the tiled order of core::TexLevel
-  std::vector<uint32_t> linear_;                // decode scratch
+  std::vector<std::vector<float>> decoded_float_;  // the same for float formats, 4 floats per texel
+  std::vector<uint32_t> linear_;                   // decode scratch
+  std::vector<float> linear_float_;
   std::vector<uint64_t> decoded_version_;
 };
 

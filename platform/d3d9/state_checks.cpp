@@ -83,6 +83,8 @@ bool CheckRenderState(D3DRENDERSTATETYPE state, DWORD value) {
       ok = value <= 0xF;  // D3DWRAPCOORD_0..3
       break;
     case D3DRS_SRGBWRITEENABLE:
+      ok = value <= TRUE;
+      break;
     case D3DRS_ANTIALIASEDLINEENABLE:
     case D3DRS_ENABLEADAPTIVETESSELLATION:
     case D3DRS_WRAP8:
@@ -135,6 +137,8 @@ bool CheckSamplerState(D3DSAMPLERSTATETYPE type, DWORD value) {
       ok = value >= 1 && value <= 16;
       break;
     case D3DSAMP_SRGBTEXTURE:
+      ok = value <= TRUE;
+      break;
     case D3DSAMP_ELEMENTINDEX:
     case D3DSAMP_DMAPOFFSET:
       ok = value == 0;

@@ -20,8 +20,9 @@ Surface::Surface(Device* device, const SurfaceDesc& desc, IUnknown* container, b
     pitch_ = RowPitch(desc.format, desc.width);
     words = (size_t(pitch_) * RowCount(desc.format, desc.height) + 3) / 4;
   }
-  if (is_render_target() || is_depth()) {
+  if ((is_render_target() && !IsFloatFormat(desc.format)) || is_depth()) {
     // Starts as a pending clear to zero: memory is touched only where drawn into or read.
+    // (Float targets, whose texels are not one word each, start as zeros written.)
     storage_.reset(new uint32_t[words]);
     FastClear(0);
   } else {

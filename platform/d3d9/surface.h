@@ -5,7 +5,8 @@
 // 32-bit colour per sample, samples of a pixel adjacent: index (y * width + x) * samples + s.
 // Depth surfaces hold one 32-bit unsigned depth per sample in the same order, quantised to
 // the format's depth bits (D16: 0..65535, D24: 0..2^24-1). Both start as a pending fast
-// clear to zero, so their memory is touched only where drawn into or read. A texture's
+// clear to zero, so their memory is touched only where drawn into or read. Float render
+// targets (one sample) keep their native layout and are never a pending clear. A texture's
 // level surfaces forward their reference counts to the texture, which owns them.
 #pragma once
 

@@ -90,6 +90,7 @@ core::SamplerParams SamplerFrom(const DWORD* ss) {
   p.lod_bias = AsFloat(ss[D3DSAMP_MIPMAPLODBIAS]);
   p.max_level = ss[D3DSAMP_MAXMIPLEVEL];
   p.max_anisotropy = std::clamp<DWORD>(ss[D3DSAMP_MAXANISOTROPY], 1, 16);
+  p.srgb = ss[D3DSAMP_SRGBTEXTURE] != 0;
   if (uint32_t(p.address_u) < 1 || uint32_t(p.address_u) > 5) p.address_u = core::Address::Wrap;
   if (uint32_t(p.address_v) < 1 || uint32_t(p.address_v) > 5) p.address_v = core::Address::Wrap;
   if (uint32_t(p.address_w) < 1 || uint32_t(p.address_w) > 5) p.address_w = core::Address::Wrap;

@@ -71,6 +71,7 @@ const core::TextureView& VolumeTexture::View() {
   const uint32_t first = first_level();
   volume_view_.level_count = 0;
   volume_view_.signed_texels = !levels_.empty() && GetFormatInfo(levels_[0]->desc().Format).signed_texels;
+  volume_view_.srgb_readable = !levels_.empty() && IsSrgbReadFormat(levels_[0]->desc().Format);
   for (uint32_t i = first; i < levels_.size() && volume_view_.level_count < core::kMaxLevels; ++i) {
     const Volume* v = levels_[i];
     const D3DVOLUME_DESC& d = v->desc();

@@ -118,19 +118,6 @@ TEST_F(FormatDevice, CheckDeviceFormatAnswersForTexturesNotRenderTargets) {
   }
   for (const FormatCase& c : SignedCases())
     EXPECT_EQ(d3d_->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, c.format), D3D_OK);
-  // sRGB conversion is not offered, for reading or writing, by any format.
-  for (D3DFORMAT f : {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_DXT1}) {
-    EXPECT_EQ(d3d_->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DUSAGE_QUERY_SRGBREAD, D3DRTYPE_TEXTURE, f),
-              D3DERR_NOTAVAILABLE);
-    EXPECT_EQ(d3d_->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8,
-                                      D3DUSAGE_RENDERTARGET | D3DUSAGE_QUERY_SRGBWRITE, D3DRTYPE_TEXTURE, f),
-              D3DERR_NOTAVAILABLE);
-  }
-  // Float formats are not made yet and say so.
-  for (D3DFORMAT f : {D3DFMT_R32F, D3DFMT_A16B16G16R16F}) {
-    EXPECT_EQ(d3d_->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, f), D3DERR_NOTAVAILABLE)
-        << f;
-  }
 }
 
 struct TexVertex {  // D3DFVF_XYZRHW | D3DFVF_TEX1

@@ -4,11 +4,13 @@
 //
 // Spaces: Vertex::pos is clip space (x, y, z, w), kept when -w <= x, y <= w and
 // 0 <= z <= w. Screen space has y pointing down and pixel (i, j) centred on the integer
-// point (i, j). Colours are floats in [0, 1] (r, g, b, a).
+// point (i, j). Colours are floats in [0, 1] (r, g, b, a), except a pixel shader's colours
+// into a float target, which are not clamped.
 #pragma once
 
 #include <cstdint>
 
+#include "float_texel.h"
 #include "sample.h"
 #include "tiles.h"
 
@@ -44,6 +46,11 @@ struct ColorTarget {
   // receives the pixel shader's oC(i + 1), blended with the shared blend state.
   const ColorTarget* more = nullptr;
   int more_count = 0;
+  // A float target (float_texel.h): `words` holds its texels in this layout instead (samples
+  // adjacent, no pending clear); colours reach it unquantised, and only half-float targets
+  // blend (32-bit float ones are written without blending).
+  FloatLayout float_layout;
+  bool srgb = false;  // D3DRS_SRGBWRITEENABLE on an 8-bit target: blended in linear, stored as sRGB
 };
 
 constexpr int kMaxColorTargets = 4;
@@ -170,6 +177,7 @@ struct RasterState {
   FogState fog;
   PixelShaderBinding shader;
   bool count_samples = false;  // an occlusion query is counting: see TakeSamplesPassed
+  uint8_t unclamped_targets = 0;  // bit t: target t is a float target, given the shader's oCt unclamped
 };
 
 // Per-draw scratch the rasterizer reuses (grown, never shrunk).

@@ -39,6 +39,18 @@ FormatInfo GetFormatInfo(D3DFORMAT format) {
       return {FormatKind::Color, 1, 0, false};
     case D3DFMT_A8:
       return {FormatKind::Color, 1, 0, true};
+    case D3DFMT_R16F:
+      return {FormatKind::Color, 2, 0, false, false, {1, 2}};
+    case D3DFMT_G16R16F:
+      return {FormatKind::Color, 4, 0, false, false, {2, 2}};
+    case D3DFMT_A16B16G16R16F:
+      return {FormatKind::Color, 8, 0, true, false, {4, 2}};
+    case D3DFMT_R32F:
+      return {FormatKind::Color, 4, 0, false, false, {1, 4}};
+    case D3DFMT_G32R32F:
+      return {FormatKind::Color, 8, 0, false, false, {2, 4}};
+    case D3DFMT_A32B32G32R32F:
+      return {FormatKind::Color, 16, 0, true, false, {4, 4}};
     case D3DFMT_DXT1:
       return {FormatKind::Block, 8, 0, true};
     case D3DFMT_DXT2:
@@ -66,7 +78,39 @@ bool IsTextureFormat(D3DFORMAT format) {
   return kind == FormatKind::Color || kind == FormatKind::Block;
 }
 
+bool IsVolumeFormat(D3DFORMAT format) {
+  FormatInfo info = GetFormatInfo(format);
+  return info.kind == FormatKind::Color && !info.float_layout.valid();
+}
+
 bool IsRenderTargetFormat(D3DFORMAT format) { return format == D3DFMT_X8R8G8B8 || format == D3DFMT_A8R8G8B8; }
+
+bool IsFloatFormat(D3DFORMAT format) { return GetFormatInfo(format).float_layout.valid(); }
+
+bool IsSrgbReadFormat(D3DFORMAT format) {
+  switch (format) {
+    case D3DFMT_A8R8G8B8:
+    case D3DFMT_X8R8G8B8:
+    case D3DFMT_A8B8G8R8:
+    case D3DFMT_X8B8G8R8:
+    case D3DFMT_R5G6B5:
+    case D3DFMT_X1R5G5B5:
+    case D3DFMT_A1R5G5B5:
+    case D3DFMT_A4R4G4B4:
+    case D3DFMT_L8:
+    case D3DFMT_A8L8:
+    case D3DFMT_DXT1:
+    case D3DFMT_DXT2:
+    case D3DFMT_DXT3:
+    case D3DFMT_DXT4:
+    case D3DFMT_DXT5:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsSrgbWriteFormat(D3DFORMAT format) { return IsRenderTargetFormat(format); }
 
 bool IsDepthFormat(D3DFORMAT format) { return GetFormatInfo(format).kind == FormatKind::Depth; }
 
@@ -249,7 +293,25 @@ void DecodeToArgb(D3DFORMAT format, const uint8_t* src, uint32_t pitch, uint32_t
   }
 }
 
+void DecodeToFloat(D3DFORMAT format, const uint8_t* src, uint32_t pitch, uint32_t width, uint32_t height, float* out) {
+  const core::FloatLayout layout = GetFormatInfo(format).float_layout;
+  for (uint32_t y = 0; y < height; ++y) {
+    const uint8_t* row = src + size_t(y) * pitch;
+    for (uint32_t x = 0; x < width; ++x)
+      core::LoadFloatTexel(layout, row + x * layout.texel_bytes(), out + 4 * (size_t(y) * width + x));
+  }
+}
+
 bool EncodeFromArgb(D3DFORMAT format, const uint32_t* src, uint32_t width, uint8_t* dst) {
+  if (const core::FloatLayout layout = GetFormatInfo(format).float_layout; layout.valid()) {
+    for (uint32_t x = 0; x < width; ++x) {
+      const uint32_t v = src[x];
+      const float rgba[4] = {float((v >> 16) & 0xFF) / 255.0f, float((v >> 8) & 0xFF) / 255.0f,
+                             float(v & 0xFF) / 255.0f, float(v >> 24) / 255.0f};
+      core::StoreFloatTexel(layout, rgba, 0xF, dst + x * layout.texel_bytes());
+    }
+    return true;
+  }
   switch (format) {
     case D3DFMT_A8R8G8B8:
     case D3DFMT_X8R8G8B8:

@@ -9,6 +9,7 @@
 
 #include "depth_test.h"
 #include "interpreter.h"
+#include "srgb.h"
 
 namespace lumaveil::d3d9::core {
 
@@ -111,8 +112,21 @@ inline float BlendOp(uint8_t op, float s, float d) {
 }
 
 inline uint32_t Pack(const float* c) {
-  auto q = [](float x) { return uint32_t(std::clamp(x, 0.0f, 1.0f) * 255.0f + 0.5f); };
+  // A NaN (a float texel's, through a shader) stores 0.
+  auto q = [](float x) { return uint32_t((x > 0.0f ? std::min(x, 1.0f) : 0.0f) * 255.0f + 0.5f); };
   return (q(c[3]) << 24) | (q(c[0]) << 16) | (q(c[1]) << 8) | q(c[2]);
+}
+
+// Pack with the colour channels encoded on the sRGB curve.
+inline uint32_t PackSrgb(const float* c) {
+  const float encoded[4] = {LinearToSrgb(c[0]), LinearToSrgb(c[1]), LinearToSrgb(c[2]), c[3]};
+  return Pack(encoded);
+}
+
+// The bits of a 0xAARRGGBB write mask as float_texel.h's channel mask (r = bit 0 ... a = bit 3).
+inline uint32_t ChannelMask(uint32_t write_mask) {
+  return ((write_mask & 0x00FF0000u) ? 1u : 0u) | ((write_mask & 0x0000FF00u) ? 2u : 0u) |
+         ((write_mask & 0x000000FFu) ? 4u : 0u) | ((write_mask & 0xFF000000u) ? 8u : 0u);
 }
 
 }  // namespace
@@ -132,7 +146,7 @@ OutputMerger::OutputMerger(const RasterState& st, const ColorTarget& color, cons
   for (int t = 0; t < color.more_count; ++t)
     more_targets_ |= color.more[t].words && st.shader.program && st.shader.more_color_output[t] >= 0;
   plain_output_ = !st.alpha_test && !(depth.words && !early_depth_) && !st.blend.enable && write_mask == 0xFFFFFFFFu &&
-                  !more_targets_;
+                  !more_targets_ && !color.float_layout.valid() && !color.srgb;
 }
 
 void OutputMerger::Write() {
@@ -185,12 +199,24 @@ void OutputMerger::Write() {
   }
 }
 
-uint32_t OutputMerger::Blend(uint32_t dst_word, const float* src, bool force_alpha) const {
-  const BlendState& bs = st_.blend;
+uint32_t OutputMerger::Blend(uint32_t dst_word, const float* src, bool force_alpha, bool srgb) const {
   constexpr float k = 1.0f / 255.0f;
   float dst[4] = {float((dst_word >> 16) & 0xFF) * k, float((dst_word >> 8) & 0xFF) * k, float(dst_word & 0xFF) * k,
                   float(dst_word >> 24) * k};
+  if (srgb) {  // blended in linear space: the stored colour linearised first
+    const float* linear = SrgbToLinearTable();
+    dst[0] = linear[(dst_word >> 16) & 0xFF];
+    dst[1] = linear[(dst_word >> 8) & 0xFF];
+    dst[2] = linear[dst_word & 0xFF];
+  }
   if (force_alpha) dst[3] = 1.0f;
+  float out[4];
+  BlendColors(src, dst, out);
+  return srgb ? PackSrgb(out) : Pack(out);
+}
+
+void OutputMerger::BlendColors(const float* src, const float* dst, float* out) const {
+  const BlendState& bs = st_.blend;
   uint8_t sf = bs.src, df = bs.dst, sfa = bs.src_a, dfa = bs.dst_a;
   // BOTHSRCALPHA / BOTHINVSRCALPHA set both factors from the source blend.
   if (sf == 12) {
@@ -209,13 +235,11 @@ uint32_t OutputMerger::Blend(uint32_t dst_word, const float* src, bool force_alp
     sfa = 6;
     dfa = 5;
   }
-  float out[4];
   for (int c = 0; c < 4; ++c) {
     uint8_t s = c < 3 ? sf : sfa, d = c < 3 ? df : dfa, op = c < 3 ? bs.op : bs.op_a;
     float fs = BlendFactor(s, src, dst, bs.factor, c), fd = BlendFactor(d, src, dst, bs.factor, c);
     out[c] = (op == 4 || op == 5) ? BlendOp(op, src[c], dst[c]) : BlendOp(op, src[c] * fs, dst[c] * fd);
   }
-  return Pack(out);
 }
 
 // Writes `word` to the covered samples of a pixel.
@@ -279,9 +303,10 @@ void OutputMerger::Output(int lane, int32_t px, int32_t py) {
 void OutputMerger::WriteColor(const ColorTarget& target, uint32_t write_mask, const float* src, int32_t px, int32_t py,
                               uint32_t cov) const {
   if (write_mask == 0) return;
+  if (target.float_layout.valid()) return WriteFloatColor(target, write_mask, src, px, py, cov);
   uint32_t* dst = target.words + (size_t(py) * target.width + size_t(px)) * target.samples;
   uint32_t alpha_or = target.force_alpha ? 0xFF000000u : 0;
-  uint32_t packed = Pack(src) | alpha_or;
+  uint32_t packed = (target.srgb ? PackSrgb(src) : Pack(src)) | alpha_or;
   uint32_t mask = write_mask | alpha_or;
   if (!st_.blend.enable && mask == 0xFFFFFFFFu) {
     StoreSamples(dst, cov, packed);
@@ -289,8 +314,29 @@ void OutputMerger::WriteColor(const ColorTarget& target, uint32_t write_mask, co
   }
   for (uint32_t s = 0; s < samples_; ++s) {
     if (!(cov & (1u << s))) continue;
-    uint32_t value = st_.blend.enable ? (Blend(dst[s], src, target.force_alpha) | alpha_or) : packed;
+    uint32_t value = st_.blend.enable ? (Blend(dst[s], src, target.force_alpha, target.srgb) | alpha_or) : packed;
     dst[s] = (value & mask) | (dst[s] & ~mask);
+  }
+}
+
+void OutputMerger::WriteFloatColor(const ColorTarget& target, uint32_t write_mask, const float* src, int32_t px,
+                                   int32_t py, uint32_t cov) const {
+  const FloatLayout layout = target.float_layout;
+  const uint32_t bytes = layout.texel_bytes(), channels = ChannelMask(write_mask);
+  uint8_t* pixel =
+      reinterpret_cast<uint8_t*>(target.words) + (size_t(py) * target.width + size_t(px)) * target.samples * bytes;
+  const bool blend = st_.blend.enable && layout.channel_bytes == 2;
+  for (uint32_t s = 0; s < target.samples; ++s) {
+    if (!(cov & (1u << s))) continue;
+    uint8_t* texel = pixel + s * bytes;
+    if (!blend) {
+      StoreFloatTexel(layout, src, channels, texel);
+      continue;
+    }
+    float dst[4], out[4];
+    LoadFloatTexel(layout, texel, dst);
+    BlendColors(src, dst, out);
+    StoreFloatTexel(layout, out, channels, texel);
   }
 }
 

@@ -31,7 +31,13 @@ class OutputMerger {
   // Blends (when enabled), masks and stores `src` to the covered samples of one target's pixel.
   void WriteColor(const ColorTarget& target, uint32_t write_mask, const float* src, int32_t px, int32_t py,
                   uint32_t cov) const;
-  uint32_t Blend(uint32_t dst, const float* src, bool force_alpha) const;
+  // The same for a float target, in float.
+  void WriteFloatColor(const ColorTarget& target, uint32_t write_mask, const float* src, int32_t px, int32_t py,
+                       uint32_t cov) const;
+  // The blend of `src` over an 8-bit target's stored word (`srgb`: that word holds sRGB colours).
+  uint32_t Blend(uint32_t dst, const float* src, bool force_alpha, bool srgb) const;
+  // The blend equation: out = src * source factor (op) dst * destination factor.
+  void BlendColors(const float* src, const float* dst, float* out) const;
 
   const RasterState& st_;
   const ColorTarget& color_;

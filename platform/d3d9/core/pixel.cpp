@@ -266,6 +266,13 @@ struct Bump {
   Lanes lanes;
 };
 
+// The texture stages read a float texture's values clamped to [0, 1], as the fixed-function
+// pipeline's registers hold them (a NaN reads 0).
+void ClampFloatTexels(int lanes, float* const out[4]) {
+  for (int c = 0; c < 4; ++c)
+    for (int i = 0; i < lanes; ++i) out[c][i] = out[c][i] > 0.0f ? std::min(out[c][i], 1.0f) : 0.0f;
+}
+
 // Samples the stage's texture at its coordinates: divided by the projected component,
 // moved by the previous stage's bump offsets.
 void SampleStage(const Stage& stage, const PixelBatch& b, const Bump& bump, Lanes* tex) {
@@ -284,6 +291,7 @@ void SampleStage(const Stage& stage, const PixelBatch& b, const Bump& bump, Lane
       SampleCubeQuads(*stage.texture, stage.sampler, b.quads, coord, out);
     else
       SampleVolumeQuads(*stage.texture->volume, stage.sampler, b.quads, coord, out);
+    if (stage.texture->float_texels) ClampFloatTexels(lanes, out);
     return;
   }
   alignas(16) float moved_u[L], moved_v[L];
@@ -298,6 +306,7 @@ void SampleStage(const Stage& stage, const PixelBatch& b, const Bump& bump, Lane
     v = moved_v;
   }
   SampleQuads(*stage.texture, stage.sampler, b.quads, u, v, out);
+  if (stage.texture->float_texels) ClampFloatTexels(lanes, out);
   if (bump.active && bump.luminance)
     for (int c = 0; c < 3; ++c)
       for (int i = 0; i < lanes; ++i) out[c][i] *= bump.lanes.c[2][i];
@@ -424,13 +433,18 @@ void ShadeProgram(const RasterState& st, PixelBatch& b) {
   uint32_t lanes_mask = b.quads == 4 ? 0xFFFFu : ((1u << (4 * b.quads)) - 1);
   b.alive = ps.executor->Run(in, out, lanes_mask);
   int lanes = 4 * b.quads;
-  for (int c = 0; c < 4; ++c)
-    for (int i = 0; i < lanes; ++i) b.color[c][i] = ps.color_output >= 0 ? Sat(out[ps.color_output].v[c][i]) : 0.0f;
+  // Colours into 8-bit targets saturate; into float targets they keep their range.
+  auto take = [&](const shader::LaneVec& from, bool unclamped, float(*to)[kBatchLanes]) {
+    for (int c = 0; c < 4; ++c)
+      for (int i = 0; i < lanes; ++i) to[c][i] = unclamped ? from.v[c][i] : Sat(from.v[c][i]);
+  };
+  if (ps.color_output >= 0)
+    take(out[ps.color_output], st.unclamped_targets & 1, b.color);
+  else
+    for (int c = 0; c < 4; ++c) std::fill(b.color[c], b.color[c] + lanes, 0.0f);
   for (int t = 0; t < kMaxColorTargets - 1; ++t) {
     int slot = ps.more_color_output[t];
-    if (slot < 0) continue;
-    for (int c = 0; c < 4; ++c)
-      for (int i = 0; i < lanes; ++i) b.more_color[t][c][i] = Sat(out[slot].v[c][i]);
+    if (slot >= 0) take(out[slot], (st.unclamped_targets >> (t + 1)) & 1, b.more_color[t]);
   }
   if (ps.depth_output >= 0)
     for (int i = 0; i < lanes; ++i) b.shader_depth[i] = out[ps.depth_output].v[0][i];

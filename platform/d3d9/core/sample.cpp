@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "footprint.h"
+#include "sample_float.h"
 #include "sample_rules.h"
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -88,9 +89,6 @@ inline uint32_t Probe(const TextureView& view, const SamplerParams& s, uint32_t 
   if (c.frac == 0) return c0;
   return Lerp(c0, FilterLevel(view.level[c.level0 + 1], s, border, c.linear, u, v), c.frac);
 }
-
-// Probe p of n sits at offset t = (p + 0.5) / n - 0.5 along the axis.
-inline float ProbeOffset(int p, int n) { return (float(p) + 0.5f) / float(n) - 0.5f; }
 
 // Sums of the channels (b, g, r, a) of `probes` probes along (axis_u, axis_v) around (u, v).
 inline void SumProbes(const TextureView& view, const SamplerParams& s, uint32_t border, const LevelChoice& c,
@@ -519,6 +517,8 @@ void SampleLevelQuads(const TextureView& view, const SamplerParams& s, int quads
 void SampleTexture(const TextureView& view, const SamplerParams& s, int count, const float* u, const float* v,
                    const float* dudx, const float* dvdx, const float* dudy, const float* dvdy,
                    const float* lod_override, const float* lod_bias_extra, float* const out[4]) {
+  if (SamplesInFloat(view, s))
+    return SampleFloat(view, s, count, u, v, dudx, dvdx, dudy, dvdy, lod_override, lod_bias_extra, out);
   SampleSignedAware(view.signed_texels, s, count, out, [&](const SamplerParams& p) {
     SampleLevels(view, p, count, u, v, dudx, dvdx, dudy, dvdy, lod_override, lod_bias_extra, out);
   });
@@ -526,6 +526,7 @@ void SampleTexture(const TextureView& view, const SamplerParams& s, int count, c
 
 void SampleQuads(const TextureView& view, const SamplerParams& s, int quads, const float* u, const float* v,
                  float* const out[4]) {
+  if (SamplesInFloat(view, s)) return SampleFloatQuads(view, s, quads, u, v, out);
   SampleSignedAware(view.signed_texels, s, 4 * quads, out,
                     [&](const SamplerParams& p) { SampleLevelQuads(view, p, quads, u, v, out); });
 }
@@ -534,6 +535,13 @@ void TileTexels(const uint32_t* linear, uint32_t width, uint32_t height, uint32_
   uint32_t tiles_x = (width + 3) / 4;
   for (uint32_t y = 0; y < height; ++y)
     for (uint32_t x = 0; x < width; ++x) tiled[TiledIndex(tiles_x, x, y)] = linear[size_t(y) * width + x];
+}
+
+void TileFloatTexels(const float* linear, uint32_t width, uint32_t height, float* tiled) {
+  uint32_t tiles_x = (width + 3) / 4;
+  for (uint32_t y = 0; y < height; ++y)
+    for (uint32_t x = 0; x < width; ++x)
+      std::copy_n(linear + 4 * (size_t(y) * width + x), 4, tiled + 4 * TiledIndex(tiles_x, x, y));
 }
 
 }  // namespace lumaveil::d3d9::core

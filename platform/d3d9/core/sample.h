@@ -4,7 +4,8 @@
 //
 // Conventions: texture coordinates are normalised (0..1 spans the level); texel (i, j) has
 // its centre at ((i + 0.5) / width, (j + 0.5) / height). Derivatives are per pixel in
-// normalised coordinates. Colours come back as floats in [0, 1], order r, g, b, a.
+// normalised coordinates. Colours come back as floats in order r, g, b, a: in [0, 1], except
+// for float textures, which filter their values as they are (sample_float.h).
 #pragma once
 
 #include <cstddef>
@@ -21,6 +22,8 @@ struct TexLevel {
   uint32_t width = 0, height = 0;
   uint32_t tiles_x = 0;              // (width + 3) / 4
   const uint32_t* texels = nullptr;  // 0xAARRGGBB, TiledIndex order
+  // Float formats instead: r, g, b, a per texel (4 floats at 4 * TiledIndex); texels is null.
+  const float* float_texels = nullptr;
 };
 
 inline size_t TiledIndex(uint32_t tiles_x, uint32_t x, uint32_t y) {
@@ -30,8 +33,9 @@ inline size_t TiledIndex(uint32_t tiles_x, uint32_t x, uint32_t y) {
 // Texels of a tiled level of the given size.
 inline size_t TiledSize(uint32_t width, uint32_t height) { return size_t((width + 3) / 4) * ((height + 3) / 4) * 16; }
 
-// Copies rows of `width` texels into tiled order.
+// Copies rows of `width` texels into tiled order (float texels: 4 floats each).
 void TileTexels(const uint32_t* linear, uint32_t width, uint32_t height, uint32_t* tiled);
+void TileFloatTexels(const float* linear, uint32_t width, uint32_t height, float* tiled);
 
 // A volume texture's level: texels 0xAARRGGBB at x + width * (y + height * z).
 struct VolumeLevel {
@@ -42,6 +46,7 @@ struct VolumeLevel {
 struct VolumeView {
   uint32_t level_count = 0;
   bool signed_texels = false;  // as TextureView's
+  bool srgb_readable = false;
   VolumeLevel level[kMaxLevels];
 };
 
@@ -54,6 +59,8 @@ struct TextureView {
   const TextureView* faces = nullptr;
   const VolumeView* volume = nullptr;
   bool signed_texels = false;  // texels hold biased -1..1 values (format.h)
+  bool float_texels = false;   // the levels hold float texels
+  bool srgb_readable = false;  // D3DSAMP_SRGBTEXTURE linearises this format's texels
   // Whether sampling reads three coordinates (u, v, w).
   bool three_coordinates() const { return faces || volume; }
 };
@@ -69,6 +76,7 @@ struct SamplerParams {
   float lod_bias = 0.0f;
   uint32_t max_level = 0;  // D3DSAMP_MAXMIPLEVEL: most detailed level allowed
   uint32_t max_anisotropy = 1;
+  bool srgb = false;  // D3DSAMP_SRGBTEXTURE: colour channels linearised before filtering
 };
 
 // Samples `count` pixels. u, v, and the derivatives are arrays of `count`; `lod_override`

@@ -73,6 +73,9 @@ inline int FloorInt(float x) {
   return i - (float(i) > x);
 }
 
+// Anisotropic probe p of n sits at offset t = (p + 0.5) / n - 0.5 along the axis.
+inline float ProbeOffset(int p, int n) { return (float(p) + 0.5f) / float(n) - 0.5f; }
+
 // The levels a probe reads for a given lod: level0 with weight 256 - frac, level0 + 1 with
 // weight frac (frac 0: level0 alone), and the texel filter used on them.
 struct LevelChoice {

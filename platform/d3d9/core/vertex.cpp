@@ -6,31 +6,12 @@
 #include <cstring>
 
 #include "fog.h"
+#include "half_float.h"
 #include "interpreter.h"
 
 namespace lumaveil::d3d9::core {
 
 namespace {
-
-float HalfToFloat(uint16_t h) {
-  uint32_t sign = uint32_t(h >> 15) << 31, exp = (h >> 10) & 31, mant = h & 1023;
-  uint32_t bits;
-  if (exp == 0) {
-    if (mant == 0) {
-      bits = sign;
-    } else {
-      float f = std::ldexp(float(mant), -24);
-      return sign ? -f : f;
-    }
-  } else if (exp == 31) {
-    bits = sign | 0x7F800000u | (mant << 13);
-  } else {
-    bits = sign | ((exp + 112) << 23) | (mant << 13);
-  }
-  float f;
-  std::memcpy(&f, &bits, 4);
-  return f;
-}
 
 inline float Dot3(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
@@ -99,7 +80,7 @@ void FetchElementValue(const FetchElement& e, uint32_t index, float out[4]) {
       for (int i = 0; i < n; ++i) {
         uint16_t v;
         std::memcpy(&v, p + 2 * i, 2);
-        out[i] = HalfToFloat(v);
+        out[i] = half::ToFloat(v);
       }
       break;
     }

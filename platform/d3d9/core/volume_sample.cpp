@@ -1,10 +1,11 @@
-// Volume-texture sampling, lane by lane in float.
+// Volume-texture sampling, lane by lane in float (sRGB texels linearised as they are fetched).
 #include "volume_sample.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "sample_rules.h"
+#include "srgb.h"
 
 namespace lumaveil::d3d9::core {
 
@@ -17,9 +18,18 @@ void Fetch(const VolumeLevel& level, const SamplerParams& s, int x, int y, int z
   int az = AddressTexel(z, int(level.depth), s.address_w);
   if (ax < 0 || ay < 0 || az < 0) {
     std::copy(s.border, s.border + 4, out);
+    if (s.srgb)
+      for (int c = 0; c < 3; ++c) out[c] = SrgbToLinear(std::clamp(out[c], 0.0f, 1.0f));
     return;
   }
-  Unpack(level.texels[(size_t(az) * level.height + size_t(ay)) * level.width + size_t(ax)], out);
+  const uint32_t texel = level.texels[(size_t(az) * level.height + size_t(ay)) * level.width + size_t(ax)];
+  Unpack(texel, out);
+  if (s.srgb) {  // the colour channels linearised before filtering
+    const float* linear = SrgbToLinearTable();
+    out[0] = linear[(texel >> 16) & 0xFF];
+    out[1] = linear[(texel >> 8) & 0xFF];
+    out[2] = linear[texel & 0xFF];
+  }
 }
 
 void FilterLevel(const VolumeLevel& level, const SamplerParams& s, bool linear, float u, float v, float w, float* out) {
@@ -86,7 +96,9 @@ void SampleVolumeLevels(const VolumeView& view, const SamplerParams& s, int coun
 void SampleVolume(const VolumeView& view, const SamplerParams& s, int count, const float* const coord[3],
                   const float* const ddx[3], const float* const ddy[3], const float* lod_override,
                   const float* lod_bias_extra, float* const out[4]) {
-  SampleSignedAware(view.signed_texels, s, count, out, [&](const SamplerParams& p) {
+  SamplerParams read = s;
+  read.srgb = s.srgb && view.srgb_readable;
+  SampleSignedAware(view.signed_texels, read, count, out, [&](const SamplerParams& p) {
     SampleVolumeLevels(view, p, count, coord, ddx, ddy, lod_override, lod_bias_extra, out);
   });
 }

@@ -65,9 +65,12 @@ constexpr MaskFormat kMaskFormats[] = {
     {DDPF_BUMPDUDV, 32, 0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000, D3DFMT_Q8W8V8U8},
 };
 
-// Block formats, and formats no masks can describe, are stored under their D3DFORMAT number.
-constexpr D3DFORMAT kFourccFormats[] = {D3DFMT_DXT1, D3DFMT_DXT2, D3DFMT_DXT3,
-                                        D3DFMT_DXT4, D3DFMT_DXT5, D3DFMT_A16B16G16R16};
+// Block formats, and formats no masks can describe (A16B16G16R16, 36, and the float ones,
+// 111..116), are stored under their D3DFORMAT number.
+constexpr D3DFORMAT kFourccFormats[] = {D3DFMT_DXT1, D3DFMT_DXT2,    D3DFMT_DXT3,
+                                        D3DFMT_DXT4, D3DFMT_DXT5,    D3DFMT_A16B16G16R16,
+                                        D3DFMT_R16F, D3DFMT_G16R16F, D3DFMT_A16B16G16R16F,
+                                        D3DFMT_R32F, D3DFMT_G32R32F, D3DFMT_A32B32G32R32F};
 bool StoredAsFourcc(D3DFORMAT format) {
   for (D3DFORMAT f : kFourccFormats)
     if (format == f) return true;

@@ -4,8 +4,16 @@
 #include "pixels.h"
 
 #include <algorithm>
+#include <cstring>
+
+#include "half_float.h"
 
 namespace lumaveil::d3dx9::texture {
+
+bool IsFloatFormat(D3DFORMAT format) {
+  return format == D3DFMT_R16F || format == D3DFMT_G16R16F || format == D3DFMT_A16B16G16R16F || format == D3DFMT_R32F ||
+         format == D3DFMT_G32R32F || format == D3DFMT_A32B32G32R32F;
+}
 
 bool IsBlockFormat(D3DFORMAT format) {
   return format == D3DFMT_DXT1 || format == D3DFMT_DXT2 || format == D3DFMT_DXT3 || format == D3DFMT_DXT4 ||
@@ -24,7 +32,16 @@ uint32_t BitsPerTexel(D3DFORMAT format) {
     case D3DFMT_Q8W8V8U8:
       return 32;
     case D3DFMT_A16B16G16R16:
+    case D3DFMT_A16B16G16R16F:
+    case D3DFMT_G32R32F:
       return 64;
+    case D3DFMT_A32B32G32R32F:
+      return 128;
+    case D3DFMT_G16R16F:
+    case D3DFMT_R32F:
+      return 32;
+    case D3DFMT_R16F:
+      return 16;
     case D3DFMT_R8G8B8:
       return 24;
     case D3DFMT_R5G6B5:
@@ -140,6 +157,61 @@ void write32(uint8_t* p, uint32_t v) {
   write16(p + 2, v >> 16);
 }
 
+// A float format's channels (r; r, g; or r, g, b, a) and their bytes (2: half, 4: float).
+struct FloatChannels {
+  uint32_t count, bytes;
+};
+FloatChannels float_channels(D3DFORMAT format) {
+  switch (format) {
+    case D3DFMT_R16F:
+      return {1, 2};
+    case D3DFMT_G16R16F:
+      return {2, 2};
+    case D3DFMT_A16B16G16R16F:
+      return {4, 2};
+    case D3DFMT_R32F:
+      return {1, 4};
+    case D3DFMT_G32R32F:
+      return {2, 4};
+    default:
+      return {4, 4};
+  }
+}
+
+// One float texel (missing channels 1).
+FloatTexel read_float(FloatChannels f, const uint8_t* p) {
+  FloatTexel t{{1, 1, 1, 1}};
+  for (uint32_t c = 0; c < f.count; ++c) {
+    if (f.bytes == 2) {
+      t.c[c] = half::ToFloat(uint16_t(read16(p + 2 * c)));
+    } else {
+      std::memcpy(&t.c[c], p + 4 * c, 4);
+    }
+  }
+  return t;
+}
+
+void write_float(FloatChannels f, const FloatTexel& t, uint8_t* p) {
+  for (uint32_t c = 0; c < f.count; ++c) {
+    if (f.bytes == 2) {
+      write16(p + 2 * c, half::FromFloat(t.c[c]));
+    } else {
+      std::memcpy(p + 4 * c, &t.c[c], 4);
+    }
+  }
+}
+
+uint32_t quantise(float v) { return uint32_t((v > 0.0f ? std::min(v, 1.0f) : 0.0f) * 255.0f + 0.5f); }  // NaN: 0
+
+uint32_t float_to_argb(const FloatTexel& t) {
+  return argb(quantise(t.c[3]), quantise(t.c[0]), quantise(t.c[1]), quantise(t.c[2]));
+}
+
+FloatTexel argb_to_float(uint32_t c) {
+  constexpr float k = 1.0f / 255.0f;
+  return {{float((c >> 16) & 0xFF) * k, float((c >> 8) & 0xFF) * k, float(c & 0xFF) * k, float(c >> 24) * k}};
+}
+
 // Luminance of an 0xAARRGGBB texel; exact for grey (the weights sum to 256).
 uint32_t luminance(uint32_t c) {
   return (((c >> 16) & 0xFF) * 77 + ((c >> 8) & 0xFF) * 150 + (c & 0xFF) * 29 + 128) >> 8;
@@ -148,6 +220,11 @@ uint32_t luminance(uint32_t c) {
 }  // namespace
 
 bool UnpackRow(D3DFORMAT format, const uint8_t* src, uint32_t width, uint32_t* out) {
+  if (IsFloatFormat(format)) {
+    const FloatChannels f = float_channels(format);
+    for (uint32_t x = 0; x < width; ++x) out[x] = float_to_argb(read_float(f, src + x * f.count * f.bytes));
+    return true;
+  }
   for (uint32_t x = 0; x < width; ++x) {
     switch (format) {
       case D3DFMT_A8R8G8B8: {
@@ -247,6 +324,11 @@ bool UnpackRow(D3DFORMAT format, const uint8_t* src, uint32_t width, uint32_t* o
 }
 
 bool PackRow(D3DFORMAT format, const uint32_t* in, uint32_t width, uint8_t* dst) {
+  if (IsFloatFormat(format)) {
+    const FloatChannels f = float_channels(format);
+    for (uint32_t x = 0; x < width; ++x) write_float(f, argb_to_float(in[x]), dst + x * f.count * f.bytes);
+    return true;
+  }
   for (uint32_t x = 0; x < width; ++x) {
     const uint32_t c = in[x];
     const uint32_t a = c >> 24, r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
@@ -382,6 +464,47 @@ bool ArgbToRows(D3DFORMAT format, const ArgbImage& image, uint8_t* dst, uint32_t
     }
   }
   return true;
+}
+
+bool LevelToFloat(D3DFORMAT format, const LevelView& level, FloatImage* out) {
+  out->width = level.width;
+  out->height = level.height;
+  out->texels.resize(size_t{level.width} * level.height);
+  if (!IsFloatFormat(format)) {
+    ArgbImage argb;
+    if (!LevelToArgb(format, level, &argb)) return false;
+    std::transform(argb.texels.begin(), argb.texels.end(), out->texels.begin(), argb_to_float);
+    return true;
+  }
+  const FloatChannels f = float_channels(format);
+  for (uint32_t y = 0; y < level.height; ++y) {
+    const uint8_t* row = level.bytes + size_t{y} * level.pitch;
+    for (uint32_t x = 0; x < level.width; ++x)
+      out->texels[size_t{y} * level.width + x] = read_float(f, row + x * f.count * f.bytes);
+  }
+  return true;
+}
+
+bool LevelToFloat(D3DFORMAT format, const Level& level, FloatImage* out) {
+  return LevelToFloat(format, LevelView{level.width, level.height, level.pitch, level.rows, level.bytes.data()}, out);
+}
+
+bool FloatToRows(D3DFORMAT format, const FloatImage& image, uint8_t* dst, uint32_t pitch) {
+  if (!IsFloatFormat(format)) return false;
+  const FloatChannels f = float_channels(format);
+  for (uint32_t y = 0; y < image.height; ++y)
+    for (uint32_t x = 0; x < image.width; ++x)
+      write_float(f, image.texels[size_t{y} * image.width + x], dst + size_t{y} * pitch + x * f.count * f.bytes);
+  return true;
+}
+
+ArgbImage FloatToArgb(const FloatImage& image) {
+  ArgbImage out;
+  out.width = image.width;
+  out.height = image.height;
+  out.texels.resize(image.texels.size());
+  std::transform(image.texels.begin(), image.texels.end(), out.texels.begin(), float_to_argb);
+  return out;
 }
 
 bool ArgbToLevel(D3DFORMAT format, const ArgbImage& image, Level* out) {

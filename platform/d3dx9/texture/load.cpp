@@ -23,11 +23,45 @@ UINT size_from_file(UINT requested, UINT file_size) {
   return requested;
 }
 
-// Texels equal to the key (alpha included) become transparent black.
+// Texels equal to the key (alpha included) become transparent black; a float texel is
+// compared as it rounds to 8 bits.
 void apply_colour_key(ArgbImage* image, D3DCOLOR key) {
   for (uint32_t& texel : image->texels) {
     if (texel == key) texel = 0;
   }
+}
+
+void apply_colour_key(FloatImage* image, D3DCOLOR key) {
+  const ArgbImage rounded = FloatToArgb(*image);
+  for (size_t i = 0; i < rounded.texels.size(); ++i)
+    if (rounded.texels[i] == key) image->texels[i] = FloatTexel{{0, 0, 0, 0}};
+}
+
+// Levels in and out of the texture in either kind of working picture.
+HRESULT read_picture(IDirect3DTexture9* t, UINT index, ArgbImage* out) { return ReadArgbLevel(t, index, out); }
+HRESULT read_picture(IDirect3DTexture9* t, UINT index, FloatImage* out) { return ReadFloatLevel(t, index, out); }
+HRESULT write_picture(IDirect3DTexture9* t, UINT index, const ArgbImage& p) { return WriteArgbLevel(t, index, p); }
+HRESULT write_picture(IDirect3DTexture9* t, UINT index, const FloatImage& p) { return WriteFloatLevel(t, index, p); }
+bool to_picture(D3DFORMAT format, const Level& level, ArgbImage* out) { return LevelToArgb(format, level, out); }
+bool to_picture(D3DFORMAT format, const Level& level, FloatImage* out) { return LevelToFloat(format, level, out); }
+
+// Levels from `first` on, each the box-filtered half of the one above it (`work`).
+template <class Picture>
+HRESULT halve_down(IDirect3DTexture9* texture, UINT first, Picture& work) {
+  for (UINT i = first; i < texture->GetLevelCount(); ++i) {
+    BoxHalve(&work);
+    const HRESULT hr = write_picture(texture, i, work);
+    if (FAILED(hr)) return hr;
+  }
+  return D3D_OK;
+}
+
+// The levels below `source` from it, in a working picture of type Picture.
+template <class Picture>
+HRESULT filter_from(IDirect3DTexture9* texture, UINT source) {
+  Picture work;
+  const HRESULT hr = read_picture(texture, source, &work);
+  return FAILED(hr) ? hr : halve_down(texture, source + 1, work);
 }
 
 // Whether the stored levels pass into a texture of this size and format unchanged.
@@ -50,6 +84,27 @@ bool writable(D3DFORMAT format) {
 // filtered half of the one above it. Each level goes into the texture as soon as it is made and
 // the image's bytes are dropped once used, so besides the texture only the working picture is
 // held: a large picture costs about twice its size, not four times.
+// The levels that do not pass through, made in a working picture of type Picture.
+template <class Picture>
+HRESULT make_levels(IDirect3DTexture9* target, const D3DSURFACE_DESC& desc, Image& image, UINT made, DWORD filter,
+                    D3DCOLOR colour_key) {
+  Picture work;
+  if (made > 0) {
+    const HRESULT hr = read_picture(target, made - 1, &work);
+    if (FAILED(hr)) return hr;
+  } else {
+    if (!to_picture(image.format, image.levels[0], &work)) return D3DERR_NOTAVAILABLE;
+    image.levels.clear();
+    // Keyed before resizing, so a filter blends keyed texels as transparent black and leaves
+    // no fringe of the key colour.
+    if (colour_key != 0) apply_colour_key(&work, colour_key);
+    if (work.width != desc.Width || work.height != desc.Height) work = Resize(work, desc.Width, desc.Height, filter);
+    const HRESULT hr = write_picture(target, made++, work);
+    if (FAILED(hr)) return hr;
+  }
+  return halve_down(target, made, work);
+}
+
 HRESULT fill_levels(IDirect3DTexture9* target, Image& image, DWORD filter, D3DCOLOR colour_key) {
   D3DSURFACE_DESC desc{};
   HRESULT hr = target->GetLevelDesc(0, &desc);
@@ -64,26 +119,10 @@ HRESULT fill_levels(IDirect3DTexture9* target, Image& image, DWORD filter, D3DCO
     }
   }
   if (made == count) return D3D_OK;
-  ArgbImage work;
-  if (made > 0) {
-    hr = ReadArgbLevel(target, made - 1, &work);
-    if (FAILED(hr)) return hr;
-  } else {
-    if (!LevelToArgb(image.format, image.levels[0], &work)) return D3DERR_NOTAVAILABLE;
-    image.levels.clear();
-    // Keyed before resizing, so a filter blends keyed texels as transparent black and leaves
-    // no fringe of the key colour.
-    if (colour_key != 0) apply_colour_key(&work, colour_key);
-    if (work.width != desc.Width || work.height != desc.Height) work = Resize(work, desc.Width, desc.Height, filter);
-    hr = WriteArgbLevel(target, made++, work);
-    if (FAILED(hr)) return hr;
-  }
-  for (; made < count; ++made) {
-    BoxHalve(&work);
-    hr = WriteArgbLevel(target, made, work);
-    if (FAILED(hr)) return hr;
-  }
-  return D3D_OK;
+  // Float levels, or float texels going into an 8-bit texture, are filtered in float.
+  if (IsFloatFormat(desc.Format) || IsFloatFormat(image.format))
+    return make_levels<FloatImage>(target, desc, image, made, filter, colour_key);
+  return make_levels<ArgbImage>(target, desc, image, made, filter, colour_key);
 }
 
 // Fills the texture's levels from the image; a default-pool texture that cannot be locked is
@@ -236,7 +275,8 @@ HRESULT WINAPI D3DXCreateTextureFromFileExW(LPDIRECT3DDEVICE9 pDevice, LPCWSTR p
                                       Format, Pool, Filter, MipFilter, ColorKey, pSrcInfo, pPalette, ppTexture);
 }
 
-// Each level below SrcLevel is the box-filtered half of the one above it.
+// Each level below SrcLevel is the box-filtered half of the one above it (in float for the
+// float formats).
 HRESULT WINAPI D3DXFilterTexture(LPDIRECT3DBASETEXTURE9 pBaseTexture, const PALETTEENTRY* pPalette, UINT SrcLevel,
                                  DWORD MipFilter) {
   (void)pPalette;
@@ -246,13 +286,8 @@ HRESULT WINAPI D3DXFilterTexture(LPDIRECT3DBASETEXTURE9 pBaseTexture, const PALE
   const UINT source = SrcLevel == D3DX_DEFAULT ? 0 : SrcLevel;
   const UINT count = texture->GetLevelCount();
   if (source >= count) return D3DERR_INVALIDCALL;
-  ArgbImage work;
-  HRESULT hr = ReadArgbLevel(texture, source, &work);
-  if (FAILED(hr)) return hr;
-  for (UINT i = source + 1; i < count; ++i) {
-    BoxHalve(&work);
-    hr = WriteArgbLevel(texture, i, work);
-    if (FAILED(hr)) return hr;
-  }
-  return D3D_OK;
+  D3DSURFACE_DESC desc{};
+  if (FAILED(texture->GetLevelDesc(source, &desc))) return D3DERR_INVALIDCALL;
+  return IsFloatFormat(desc.Format) ? filter_from<FloatImage>(texture, source)  // float levels keep their range
+                                    : filter_from<ArgbImage>(texture, source);
 }

@@ -43,8 +43,19 @@ struct ArgbImage {
   std::vector<uint32_t> texels;  // width * height, row-major, top row first
 };
 
+// A working picture in float, for the float formats, whose values an 0xAARRGGBB picture would
+// clamp and quantise.
+struct FloatTexel {
+  float c[4];  // r, g, b, a
+};
+struct FloatImage {
+  uint32_t width = 0, height = 0;
+  std::vector<FloatTexel> texels;  // width * height, row-major, top row first
+};
+
 // >>formats
 bool IsBlockFormat(D3DFORMAT format);  // DXT1..DXT5
+bool IsFloatFormat(D3DFORMAT format);  // R16F, G16R16F, A16B16G16R16F, R32F, G32R32F, A32B32G32R32F
 // Bits per texel of the formats this layer reads or writes (block formats: 4 or 8); 0 otherwise.
 uint32_t BitsPerTexel(D3DFORMAT format);
 bool HasAlpha(D3DFORMAT format);
@@ -54,7 +65,8 @@ bool LevelLayout(D3DFORMAT format, uint32_t width, uint32_t height, uint32_t* pi
 uint32_t FullChainLength(uint32_t width, uint32_t height);
 
 // >>conversion
-// Uncompressed formats: one row to / from 0xAARRGGBB. False for formats it cannot convert.
+// Uncompressed formats: one row to / from 0xAARRGGBB (float formats clamped to [0, 1] and
+// rounded; their missing channels read 1). False for formats it cannot convert.
 bool UnpackRow(D3DFORMAT format, const uint8_t* src, uint32_t width, uint32_t* argb);
 bool PackRow(D3DFORMAT format, const uint32_t* argb, uint32_t width, uint8_t* dst);
 // One 4x4 block of DXT1..5 into 16 texels, index 4*y + x.
@@ -73,14 +85,24 @@ bool ArgbToLevel(D3DFORMAT format, const ArgbImage& image, Level* out);
 bool ArgbToRows(D3DFORMAT format, const ArgbImage& image, uint8_t* dst, uint32_t pitch);
 // The DXT part of ArgbToLevel (lossy; DXT1 is written opaque).
 bool ArgbToBlockLevel(D3DFORMAT format, const ArgbImage& image, Level* out);
+// Any readable level to float: float formats as stored, the others as their 0xAARRGGBB
+// texels / 255. False for formats it cannot read.
+bool LevelToFloat(D3DFORMAT format, const LevelView& level, FloatImage* out);
+bool LevelToFloat(D3DFORMAT format, const Level& level, FloatImage* out);
+// A float picture into rows of a float format at `dst`; false for any other format.
+bool FloatToRows(D3DFORMAT format, const FloatImage& image, uint8_t* dst, uint32_t pitch);
+// The picture clamped and rounded to 0xAARRGGBB.
+ArgbImage FloatToArgb(const FloatImage& image);
 
 // >>filtering
 // Makes `image` its next mip level, in place: each texel the rounded mean of a 2x2 box (2x1 /
 // 1x2 at a size of 1).
 void BoxHalve(ArgbImage* image);
+void BoxHalve(FloatImage* image);  // the exact mean
 // Resample to width x height: D3DX_FILTER_POINT / NONE take the nearest texel, anything
 // else blends bilinearly (centres aligned, edges clamped).
 ArgbImage Resize(const ArgbImage& image, uint32_t width, uint32_t height, DWORD filter);
+FloatImage Resize(const FloatImage& image, uint32_t width, uint32_t height, DWORD filter);
 
 // >>files
 // Parse a DDS file (info_only: check it and fill out->info, keep no texels).

@@ -149,7 +149,11 @@ HRESULT ReadLevel(IDirect3DTexture9* texture, UINT index, Level* level) {
   return D3D_OK;
 }
 
-HRESULT ReadArgbLevel(IDirect3DTexture9* texture, UINT index, ArgbImage* out) {
+namespace {
+
+// Reads level `index` in the lock through to_picture(format, view, out).
+template <class Picture, class ToPicture>
+HRESULT read_level_as(IDirect3DTexture9* texture, UINT index, Picture* out, ToPicture to_picture) {
   D3DSURFACE_DESC desc{};
   HRESULT hr = texture->GetLevelDesc(index, &desc);
   if (FAILED(hr)) return hr;
@@ -162,29 +166,58 @@ HRESULT ReadArgbLevel(IDirect3DTexture9* texture, UINT index, ArgbImage* out) {
   if (FAILED(hr)) return hr;
   view.pitch = UINT(locked.Pitch);
   view.bytes = static_cast<const uint8_t*>(locked.pBits);
-  const bool read = LevelToArgb(desc.Format, view, out);
+  const bool read = to_picture(desc.Format, view, out);
   texture->UnlockRect(index);
   return read ? D3D_OK : D3DERR_NOTAVAILABLE;
+}
+
+// Writes `image` into level `index` (described by `desc`) in the lock through
+// to_rows(format, image, dst, pitch).
+template <class Picture, class ToRows>
+HRESULT write_rows_as(IDirect3DTexture9* texture, UINT index, const D3DSURFACE_DESC& desc, const Picture& image,
+                      ToRows to_rows) {
+  if (desc.Width != image.width || desc.Height != image.height) return D3DERR_INVALIDCALL;
+  uint32_t pitch = 0, rows = 0;
+  if (!LevelLayout(desc.Format, image.width, image.height, &pitch, &rows)) return D3DERR_NOTAVAILABLE;
+  D3DLOCKED_RECT locked{};
+  const HRESULT hr = lock_level(texture, index, pitch, 0, &locked);
+  if (FAILED(hr)) return hr;
+  const bool written = to_rows(desc.Format, image, static_cast<uint8_t*>(locked.pBits), UINT(locked.Pitch));
+  texture->UnlockRect(index);
+  return written ? D3D_OK : D3DERR_NOTAVAILABLE;
+}
+
+}  // namespace
+
+HRESULT ReadArgbLevel(IDirect3DTexture9* texture, UINT index, ArgbImage* out) {
+  return read_level_as(texture, index, out,
+                       [](D3DFORMAT f, const LevelView& v, ArgbImage* o) { return LevelToArgb(f, v, o); });
+}
+
+HRESULT ReadFloatLevel(IDirect3DTexture9* texture, UINT index, FloatImage* out) {
+  return read_level_as(texture, index, out,
+                       [](D3DFORMAT f, const LevelView& v, FloatImage* o) { return LevelToFloat(f, v, o); });
+}
+
+HRESULT WriteFloatLevel(IDirect3DTexture9* texture, UINT index, const FloatImage& image) {
+  D3DSURFACE_DESC desc{};
+  HRESULT hr = texture->GetLevelDesc(index, &desc);
+  if (FAILED(hr)) return hr;
+  if (!IsFloatFormat(desc.Format)) return WriteArgbLevel(texture, index, FloatToArgb(image));
+  return write_rows_as(texture, index, desc, image, FloatToRows);
 }
 
 HRESULT WriteArgbLevel(IDirect3DTexture9* texture, UINT index, const ArgbImage& image) {
   D3DSURFACE_DESC desc{};
   HRESULT hr = texture->GetLevelDesc(index, &desc);
   if (FAILED(hr)) return hr;
-  if (desc.Width != image.width || desc.Height != image.height) return D3DERR_INVALIDCALL;
   if (IsBlockFormat(desc.Format)) {
+    if (desc.Width != image.width || desc.Height != image.height) return D3DERR_INVALIDCALL;
     Level level;
     if (!ArgbToLevel(desc.Format, image, &level)) return D3DERR_NOTAVAILABLE;
     return WriteLevel(texture, index, level);
   }
-  uint32_t pitch = 0, rows = 0;
-  if (!LevelLayout(desc.Format, image.width, image.height, &pitch, &rows)) return D3DERR_NOTAVAILABLE;
-  D3DLOCKED_RECT locked{};
-  hr = lock_level(texture, index, pitch, 0, &locked);
-  if (FAILED(hr)) return hr;
-  const bool written = ArgbToRows(desc.Format, image, static_cast<uint8_t*>(locked.pBits), UINT(locked.Pitch));
-  texture->UnlockRect(index);
-  return written ? D3D_OK : D3DERR_NOTAVAILABLE;
+  return write_rows_as(texture, index, desc, image, ArgbToRows);
 }
 
 }  // namespace lumaveil::d3dx9::texture

@@ -26,5 +26,9 @@ HRESULT ReadLevel(IDirect3DTexture9* texture, UINT index, Level* level);
 // (a DXT level is written through one packed copy).
 HRESULT ReadArgbLevel(IDirect3DTexture9* texture, UINT index, ArgbImage* out);
 HRESULT WriteArgbLevel(IDirect3DTexture9* texture, UINT index, const ArgbImage& image);
+// The same in float (pixels.h's LevelToFloat); a level of any other format is written through
+// 0xAARRGGBB (clamped).
+HRESULT ReadFloatLevel(IDirect3DTexture9* texture, UINT index, FloatImage* out);
+HRESULT WriteFloatLevel(IDirect3DTexture9* texture, UINT index, const FloatImage& image);
 
 }  // namespace lumaveil::d3dx9::texture

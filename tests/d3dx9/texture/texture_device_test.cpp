@@ -8,6 +8,7 @@
 #pragma GCC diagnostic pop
 
 #include "dds_builder.h"
+#include "half_float.h"
 #include "texture/pixels.h"
 #include "win32_text.h"
 
@@ -92,7 +93,7 @@ TEST_F(TextureDeviceTest, CreateTextureFitsTheRequest) {
       {"DXT sizes round to whole blocks", 6, 3, 1, D3DFMT_DXT1, 8, 4, 1, D3DFMT_DXT1},
       {"unknown format is A8R8G8B8", 4, 4, 1, D3DFMT_UNKNOWN, 4, 4, 1, D3DFMT_A8R8G8B8},
       {"an untaken format without alpha becomes X8R8G8B8", 4, 4, 1, D3DFMT_X4R4G4B4, 4, 4, 1, D3DFMT_X8R8G8B8},
-      {"an untaken format with alpha becomes A8R8G8B8", 4, 4, 1, D3DFMT_A16B16G16R16F, 4, 4, 1, D3DFMT_A8R8G8B8},
+      {"a float format is taken as asked", 4, 4, 1, D3DFMT_A16B16G16R16F, 4, 4, 1, D3DFMT_A16B16G16R16F},
   };
   for (const Case& c : cases) {
     IDirect3DTexture9* texture = nullptr;
@@ -211,6 +212,70 @@ TEST_F(TextureDeviceTest, WideChannelDdsFilesLoadInTheirOwnFormat) {
     texture_->Release();
     texture_ = nullptr;
   }
+}
+
+// Float DDS files (FourCC = the format's number) load in their own format; the missing levels
+// are box-filtered in float, so values beyond [0, 1] survive; D3DXFilterTexture does the same,
+// and a saved DDS reads back byte for byte.
+TEST_F(TextureDeviceTest, FloatTexturesLoadFilterAndSaveInFloat) {
+  auto halves = [](std::initializer_list<float> values) {
+    std::vector<uint8_t> bytes;
+    for (float v : values) {
+      const uint16_t h = lumaveil::half::FromFloat(v);
+      bytes.push_back(uint8_t(h));
+      bytes.push_back(uint8_t(h >> 8));
+    }
+    return bytes;
+  };
+  DdsBuilder dds;  // 2x2 A16B16G16R16F: one level
+  dds.width = dds.height = 2;
+  dds.fourcc_format(D3DFMT_A16B16G16R16F);
+  dds.payload = halves({4, -2, 0.5f, 1, 0, 0, 0, 1, 8, 2, 0.5f, 0.5f, 0, 0, 1, 1});
+  ASSERT_EQ(Load(dds.bytes()), D3D_OK);
+  EXPECT_EQ(Desc(0).Format, D3DFMT_A16B16G16R16F);
+  ASSERT_EQ(texture_->GetLevelCount(), 2u);
+  EXPECT_EQ(Bytes(0, 16, 2), dds.payload);
+  EXPECT_EQ(Bytes(1, 8, 1), halves({3, 0, 0.5f, 0.875f}));  // the exact mean
+  texture_->Release();
+  texture_ = nullptr;
+
+  // R32F, filtered from level 0 by D3DXFilterTexture: 4x4 of 10 and -6 columns.
+  ASSERT_EQ(D3DXCreateTexture(device_, 4, 4, 0, 0, D3DFMT_R32F, D3DPOOL_MANAGED, &texture_), D3D_OK);
+  ASSERT_EQ(Desc(0).Format, D3DFMT_R32F);
+  D3DLOCKED_RECT locked{};
+  ASSERT_EQ(texture_->LockRect(0, &locked, nullptr, 0), D3D_OK);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) {
+      const float v = (x % 2) ? -6.0f : 10.0f + float(y);
+      std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch + 4 * x, &v, 4);
+    }
+  texture_->UnlockRect(0);
+  ASSERT_EQ(D3DXFilterTexture(texture_, nullptr, 0, D3DX_FILTER_BOX), D3D_OK);
+  auto floats = [&](UINT level, UINT count) {
+    std::vector<float> out(count);
+    const std::vector<uint8_t> bytes = Bytes(level, 4 * (count > 1 ? 2 : 1), count > 1 ? 2 : 1);
+    std::memcpy(out.data(), bytes.data(), 4 * count);
+    return out;
+  };
+  EXPECT_EQ(floats(1, 4), (std::vector<float>{2.25f, 2.25f, 3.25f, 3.25f}));
+  EXPECT_EQ(floats(2, 1), (std::vector<float>{2.75f}));
+
+  ID3DXBuffer* file = nullptr;
+  ASSERT_EQ(D3DXSaveTextureToFileInMemory(&file, D3DXIFF_DDS, texture_, nullptr), D3D_OK);
+  const std::vector<uint8_t> saved(static_cast<const uint8_t*>(file->GetBufferPointer()),
+                                   static_cast<const uint8_t*>(file->GetBufferPointer()) + file->GetBufferSize());
+  file->Release();
+  uint32_t fourcc_field = 0;
+  std::memcpy(&fourcc_field, saved.data() + 84, 4);
+  EXPECT_EQ(fourcc_field, uint32_t(D3DFMT_R32F));
+  const std::vector<uint8_t> level0 = Bytes(0, 16, 4);
+  texture_->Release();
+  texture_ = nullptr;
+  ASSERT_EQ(Load(saved), D3D_OK);
+  EXPECT_EQ(Desc(0).Format, D3DFMT_R32F);
+  EXPECT_EQ(texture_->GetLevelCount(), 3u);
+  EXPECT_EQ(Bytes(0, 16, 4), level0);
+  EXPECT_EQ(floats(2, 1), (std::vector<float>{2.75f}));
 }
 
 TEST_F(TextureDeviceTest, SkippedDdsLevelsStartTheChainLower) {
