@@ -12,6 +12,7 @@
 #include "opt.h"
 #include "regalloc.h"
 #include "swizzle.h"
+#include "texture_writes.h"
 
 namespace lumaveil::hlsl {
 
@@ -409,6 +410,7 @@ bool Lowerer::Finish(Shader* out) {
     }
   }
   if (!prof_.arbitrary_swizzle) LegaliseSwizzles(prog_);
+  if (prof_.pixel && !prof_.sm3) WidenTextureWrites(prog_);
   RegAllocResult ra;
   std::string error;
   if (!AllocateAndEncode(prog_, prof_.temps, &ra, &error)) {

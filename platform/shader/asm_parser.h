@@ -117,10 +117,10 @@ class Assembler {
   AsmLexResult lex_;
   size_t pos_ = 0;
   uint32_t version_ = 0;
-  bool vs11_ = false;
   uint32_t ps1_minor_ = 0;          // 1..4 while assembling ps_1_x
   uint32_t ps1_declared_[3] = {};   // t#, v#, s# declared so far (bit per register)
   bool ps1_constants_ = false;      // the lowering's literal registers are defined
+  size_t ps1_declarations_end_ = 1;  // word after the last declaration (the version is word 0)
   std::vector<uint32_t> ps1_pads_;  // t# of the texm3x2pad / texm3x3pad lines before a texm3x*
   std::vector<uint32_t> words_;
   std::vector<const AsmToken*> word_line_;  // token of the statement that produced each word
