@@ -13,6 +13,7 @@
 #include "regalloc.h"
 #include "swizzle.h"
 #include "texture_writes.h"
+#include "vs11.h"
 
 namespace lumaveil::hlsl {
 
@@ -409,6 +410,7 @@ bool Lowerer::Finish(Shader* out) {
       return false;
     }
   }
+  if (prof_.version == shader::kVersionVS11) LowerToVs11(prog_);
   if (!prof_.arbitrary_swizzle) LegaliseSwizzles(prog_);
   if (prof_.pixel && !prof_.sm3) WidenTextureWrites(prog_);
   RegAllocResult ra;
@@ -449,7 +451,7 @@ bool Lowerer::Finish(Shader* out) {
     return false;
   }
   shader::Program check;
-  if (!shader::Program::Decode(ra.words.data(), ra.words.size(), &check, &error)) {
+  if (!shader::Program::Decode(ra.words.data(), ra.words.size(), &check, &error, prof_.Caps())) {
     Fail(DiagId::Unsupported, where, "internal compiler error: " + error);
     return false;
   }
