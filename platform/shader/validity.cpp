@@ -25,11 +25,8 @@ bool IsIdentity(const Operand& o) {
   return o.swizzle[0] == 0 && o.swizzle[1] == 1 && o.swizzle[2] == 2 && o.swizzle[3] == 3;
 }
 
-// ps_2_0's swizzles: .xyzw, the replicates, .yzxw, .zxyw and .wzyx.
 bool IsPs20Swizzle(const Operand& o) {
-  static const uint8_t kAllowed[][4] = {{0, 1, 2, 3}, {1, 2, 0, 3}, {2, 0, 1, 3}, {3, 2, 1, 0}};
-  if (IsReplicate(o)) return true;
-  for (const auto& a : kAllowed)
+  for (const auto& a : kPs20Swizzles)
     if (o.swizzle[0] == a[0] && o.swizzle[1] == a[1] && o.swizzle[2] == a[2] && o.swizzle[3] == a[3]) return true;
   return false;
 }
@@ -90,7 +87,7 @@ VersionRules RulesFor(uint32_t version, const ShaderCaps& caps) {
   r.dynamic_flow = sm3 || (extended && c.dynamic_flow);
   r.sm2_pixel = pixel && major == 2;
   set(RegFile::Temp, sm3 ? 32 : extended ? (software ? 32 : c.temps) : 12);
-  if (major >= 2) {
+  if (major >= 2 && (!pixel || extended || sm3)) {  // flow control: not in vs_1_1 and ps_2_0
     set(RegFile::ConstBool, 16);
     set(RegFile::ConstInt, 16);
     set(RegFile::Label, sm3 || software ? kLabels : 16);

@@ -15,6 +15,11 @@ namespace lumaveil::shader {
 
 struct Instruction;
 
+// The source swizzles of ps_2_0 (and of a ps_2_x without arbitrary swizzle) as component
+// selectors (x = 0 ... w = 3): .xyzw, the four replicates, .yzxw, .zxyw and .wzyx.
+inline constexpr uint8_t kPs20Swizzles[8][4] = {{0, 1, 2, 3}, {0, 0, 0, 0}, {1, 1, 1, 1}, {2, 2, 2, 2},
+                                                {3, 3, 3, 3}, {1, 2, 0, 3}, {2, 0, 1, 3}, {3, 2, 1, 0}};
+
 // The features a 2_x version has only where the caps report them (D3DVSHADERCAPS2_0,
 // D3DPSHADERCAPS2_0); the other versions ignore this. The defaults are what the device
 // reports (and runs): every 2_x feature, 32 temporaries and 512 pixel-shader slots.
