@@ -120,7 +120,8 @@ class Assembler {
   uint32_t ps1_minor_ = 0;          // 1..4 while assembling ps_1_x
   uint32_t ps1_declared_[3] = {};   // t#, v#, s# declared so far (bit per register)
   bool ps1_constants_ = false;      // the lowering's literal registers are defined
-  size_t ps1_declarations_end_ = 1;  // word after the last declaration (the version is word 0)
+  std::vector<uint32_t> ps1_declarations_;              // dcl words, placed by Ps1Finish
+  std::vector<const AsmToken*> ps1_declaration_lines_;  // the statement that made each
   std::vector<uint32_t> ps1_pads_;  // t# of the texm3x2pad / texm3x3pad lines before a texm3x*
   std::vector<uint32_t> words_;
   std::vector<const AsmToken*> word_line_;  // token of the statement that produced each word

@@ -59,9 +59,8 @@ AsmOperand Assembler::Ps1Constant(uint32_t reg, uint32_t component) {
   return Reg(RegFile::Const, reg, 0xF, Replicate(component));
 }
 
-// Declares a texture-coordinate (t#), colour (v#) or sampler (s#) register once.
-// Declarations precede every instruction: each goes after the ones before it, ahead of the
-// instructions already emitted.
+// Declares a texture-coordinate (t#), colour (v#) or sampler (s#) register once. The
+// declarations are kept apart and placed before the instructions when the program is complete.
 void Assembler::Ps1Declare(RegFile file, uint32_t index, TextureType texture, const AsmToken& at) {
   uint32_t& seen = ps1_declared_[file == RegFile::Texture ? 0 : file == RegFile::Input ? 1 : 2];
   if (seen & (1u << index)) return;
@@ -69,13 +68,10 @@ void Assembler::Ps1Declare(RegFile file, uint32_t index, TextureType texture, co
   const uint32_t usage = file == RegFile::Sampler
                              ? UsageToken(Usage::Position, 0, texture)
                              : UsageToken(file == RegFile::Texture ? Usage::TexCoord : Usage::Color, index);
-  const uint32_t dcl[] = {InstructionToken(Opcode::Dcl, 2), usage, DestToken(file, index, 0xF)};
-  const auto at_word = std::ptrdiff_t(ps1_declarations_end_);
-  words_.insert(words_.begin() + at_word, std::begin(dcl), std::end(dcl));
-  word_line_.insert(word_line_.begin() + at_word, 3, &at);
-  for (size_t& end : statement_ends_)
-    if (end > ps1_declarations_end_) end += 3;
-  ps1_declarations_end_ += 3;
+  for (uint32_t w : {InstructionToken(Opcode::Dcl, 2), usage, DestToken(file, index, 0xF)}) {
+    ps1_declarations_.push_back(w);
+    ps1_declaration_lines_.push_back(&at);
+  }
 }
 
 bool Assembler::Ps1Emit(Opcode op, const AsmOperand& dest, bool saturate, std::initializer_list<AsmOperand> sources,
@@ -375,10 +371,16 @@ bool Assembler::Ps1TextureAddress(const AsmToken& op_tok, const std::string& nam
   return sample(result, rows == 2 ? TextureType::Tex2D : TextureType::Cube);
 }
 
-// The colour of a ps_1_x program is what r0 holds at the end.
+// The colour of a ps_1_x program is what r0 holds at the end; the declarations go after the
+// version, before every instruction.
 void Assembler::Ps1Finish() {
   const AsmToken& at = Tok();
   Ps1Emit(Opcode::Mov, Reg(RegFile::ColorOut, 0), false, {Reg(RegFile::Temp, 0)}, at);
+  const size_t n = ps1_declarations_.size();
+  words_.insert(words_.begin() + 1, ps1_declarations_.begin(), ps1_declarations_.end());
+  word_line_.insert(word_line_.begin() + 1, ps1_declaration_lines_.begin(), ps1_declaration_lines_.end());
+  for (size_t& end : statement_ends_)
+    if (end > 1) end += n;
 }
 
 }  // namespace lumaveil::shader
