@@ -35,7 +35,7 @@ bool IsMatrixOp(Opcode op) {
   return op == Opcode::M4x4 || op == Opcode::M4x3 || op == Opcode::M3x4 || op == Opcode::M3x3 || op == Opcode::M3x2;
 }
 
-// The write masks an instruction accepts (bit k set: mask k allowed); all when none is listed.
+// Whether the write mask is one the instruction takes in this version (any, unless listed).
 bool MaskAllowed(const VersionRules& rules, const Instruction& in) {
   const uint8_t m = in.dst.mask;
   switch (in.op) {
@@ -183,6 +183,9 @@ bool CheckInstruction(const VersionRules& rules, const Instruction& in, std::str
         (!rules.vertex_saturate || in.op == Opcode::Frc || in.op == Opcode::SinCos || IsTextureOp(in.op)))
       return Fail(why, "_sat is not available for " + op + " in " + version);
   }
+  if (in.op == Opcode::SinCos &&
+      (in.dst.file != RegFile::Temp || (in.num_src == 3 && in.src[1].index == in.src[2].index)))
+    return Fail(why, "sincos writes an r# register and takes its two constants from different c# registers");
   if (in.op == Opcode::Crs &&
       (in.dst.file != RegFile::Temp || (in.src[0].file == RegFile::Temp && in.src[0].index == in.dst.index) ||
        (in.src[1].file == RegFile::Temp && in.src[1].index == in.dst.index)))

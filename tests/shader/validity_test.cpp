@@ -140,6 +140,11 @@ TEST(Validity, EachBrokenRuleIsRefusedAndItsValidTwinDecodes) {
                                        : Words{Ins(Opcode::SinCos, 4), Rd(0, 0x3), C(0, xxxx), C(1), C(2)},
                                      {Ins(Opcode::Mov, 2), kOPos, R(0)}});
        }},
+      {"sm2 sincos takes two different constants", "different c#",
+       [](bool b) {
+         return Build(kVersionVS20, {{Ins(Opcode::SinCos, 4), Rd(0, 0x3), C(0, MakeSwizzle(0, 0, 0, 0)), C(1),
+                                      C(b ? 1 : 2), Ins(Opcode::Mov, 2), kOPos, R(0)}});
+       }},
       {"sincos writes .x, .y or .xy", "write mask",
        [](bool b) {
          return Build(kVersionVS30,
