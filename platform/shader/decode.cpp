@@ -414,14 +414,26 @@ bool Decoder::Run() {
   return true;
 }
 
-// The rules over the whole program: shader model 2 pixel outputs written once each, oC0 and
-// every oC# below a written one included; texture reads no more dependent than the version allows.
+// The rules over the whole program: shader model 2 pixel outputs written once each, outside
+// dynamic flow control, oC0 and every oC# below a written one included; texture reads no more dependent than the
+// version allows.
 bool Decoder::CheckProgramRules(const std::vector<Instruction>& code) {
   const std::string version = ProfileName(prog_->version_);
   if (rules_.sm2_pixel) {
     uint32_t colours = 0, depth = 0;
+    std::vector<bool> ifs;  // open if blocks: true for those that branch per pixel (if_comp, if p0)
+    uint32_t dynamic = 0;
     for (const Instruction& in : code) {
+      if (in.op == Opcode::If || in.op == Opcode::Ifc || in.op == Opcode::IfPred) {
+        ifs.push_back(in.op != Opcode::If);
+        dynamic += ifs.back();
+      } else if (in.op == Opcode::EndIf && !ifs.empty()) {
+        dynamic -= ifs.back();
+        ifs.pop_back();
+      }
       if (!in.has_dest) continue;
+      const bool output = in.dst.file == RegFile::ColorOut || in.dst.file == RegFile::DepthOut;
+      if (output && dynamic) return Fail("oC# and oDepth are not written inside dynamic flow control in " + version);
       if (in.dst.file == RegFile::DepthOut && depth++) return Fail("oDepth written twice in " + version);
       if (in.dst.file != RegFile::ColorOut) continue;
       if (colours & (1u << in.dst.index))

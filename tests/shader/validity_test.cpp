@@ -96,6 +96,13 @@ TEST(Validity, EachBrokenRuleIsRefusedAndItsValidTwinDecodes) {
        [&](bool b) {
          return Build(kVersionPS20, {write_oc0, b ? write_oc0 : Words{}});
        }},
+      {"ps_2_x writes oC# outside dynamic flow control", "dynamic flow control",
+       [](bool b) {
+         const Words if_gt = {InstructionToken(Opcode::Ifc, 2, uint32_t(Compare::Gt)), C(0), C(1)};
+         const Words write = {Ins(Opcode::Mov, 2), OC(0), C(0)}, endif = {Ins(Opcode::EndIf, 0)};
+         return Build(kVersionPS2X, b ? std::initializer_list<Words>{if_gt, write, endif}
+                                      : std::initializer_list<Words>{if_gt, endif, write});
+       }},
       {"ps_2_0 always writes oC0", "oC0 is not written",
        [](bool b) {
          return Build(kVersionPS20, {{Ins(Opcode::Mov, 2), OC(b ? 1 : 0), C(0)}});
