@@ -380,6 +380,7 @@ bool Lowerer::CompileEntry(const Ast& ast, const std::vector<Parameter>& params,
 
 bool Lowerer::Finish(Shader* out) {
   prog_.arbitrary_swizzle = prof_.arbitrary_swizzle;
+  prog_.limited_dependent_reads = prof_.dependent_reads != 0;
   Optimise(prog_);
   std::vector<UniformRange> ranges;
   for (const UniformLeaf& l : leaves_) {
