@@ -12,7 +12,7 @@
 #include "opt.h"
 #include "regalloc.h"
 #include "swizzle.h"
-#include "texture_writes.h"
+#include "texture_operands.h"
 #include "vs11.h"
 
 namespace lumaveil::hlsl {
@@ -413,7 +413,7 @@ bool Lowerer::Finish(Shader* out) {
   }
   if (prof_.version == shader::kVersionVS11) LowerToVs11(prog_);
   if (!prof_.arbitrary_swizzle) LegaliseSwizzles(prog_);
-  if (prof_.pixel && !prof_.sm3) WidenTextureWrites(prog_);
+  if (prof_.pixel && !prof_.sm3) LegaliseTextureOperands(prog_);
   RegAllocResult ra;
   std::string error;
   if (!AllocateAndEncode(prog_, prof_.temps, &ra, &error)) {
