@@ -126,9 +126,10 @@ class TextureSampler {
 
 // A validated program. Decode rejects anything malformed or invalid for its version
 // (validity.h): unknown opcodes, wrong parameter counts, registers out of the version's range,
-// modifiers, swizzles and write masks the version does not allow, too many instruction slots, unbalanced or too deeply
-// nested flow control (28 levels in one body, at most 4 of them loops), undefined or recursive subroutines or calls
-// nested more than 4 deep, a missing end token.
+// modifiers, swizzles and write masks the version does not allow, too many instruction slots,
+// unbalanced or too deeply nested flow control (28 levels in one body, at most 4 of them
+// loops), undefined or recursive subroutines or calls nested more than 4 deep, a missing end
+// token.
 class Program {
  public:
   static bool Decode(const uint32_t* words, size_t word_count, Program* out, std::string* error);
