@@ -7,6 +7,7 @@
 #include "core/format.h"
 #include "core/sample.h"
 #include "state.h"
+#include "validity.h"
 #include "win32_device.h"
 
 namespace lumaveil::d3d9 {
@@ -85,8 +86,16 @@ void FillCaps(D3DCAPS9* c) {
                  D3DDTCAPS_USHORT4N | D3DDTCAPS_FLOAT16_2 | D3DDTCAPS_FLOAT16_4;
   c->NumSimultaneousRTs = kRenderTargets;
   c->StretchRectFilterCaps = D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MAGFPOINT;
-  c->VS20Caps = {0, 24, 32, 4};
-  c->PS20Caps = {0, 24, 32, 4, 512};
+  // The 2_x features reported are those the shader validator accepts from an application.
+  const shader::ShaderCaps shaders;
+  c->VS20Caps = {shaders.predication ? DWORD(D3DVS20CAPS_PREDICATION) : 0, shaders.dynamic_flow ? 24 : 0,
+                 INT(shaders.temps), 4};
+  c->PS20Caps = {DWORD((shaders.arbitrary_swizzle ? D3DPS20CAPS_ARBITRARYSWIZZLE : 0) |
+                       (shaders.gradients ? D3DPS20CAPS_GRADIENTINSTRUCTIONS : 0) |
+                       (shaders.predication ? D3DPS20CAPS_PREDICATION : 0) |
+                       (shaders.dependent_read_limit ? 0 : D3DPS20CAPS_NODEPENDENTREADLIMIT) |
+                       (shaders.texture_instruction_limit ? 0 : D3DPS20CAPS_NOTEXINSTRUCTIONLIMIT)),
+                 shaders.dynamic_flow ? 24 : 0, INT(shaders.temps), 4, INT(shaders.pixel_slots)};
   c->MaxVShaderInstructionsExecuted = 65535;
   c->MaxPShaderInstructionsExecuted = 65535;
   c->MaxVertexShader30InstructionSlots = 512;

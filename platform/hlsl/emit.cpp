@@ -1,5 +1,6 @@
 // Emission: encodes allocated IR as bytecode words (bytecode.h), declarations and literal
-// definitions first, then the instructions, and counts instruction slots per family.
+// definitions first, then the instructions, and counts instruction slots per family (as the
+// decoder does, shader::SlotCost).
 #include <cstring>
 
 #include "opinfo.h"
@@ -52,8 +53,16 @@ std::vector<uint32_t> EncodeProgram(const IrProgram& prog, const std::vector<uin
     if (in.has_dst) params.push_back(DestToken(in.dfile, reg_index(in.dfile, in.dindex), in.mask, in.sat));
     for (uint8_t k = 0; k < in.nsrc; ++k) {
       const IrSrc& s = in.src[k];
-      params.push_back(SourceToken(s.file, reg_index(s.file, s.index),
-                                   MakeSwizzle(s.swz[0], s.swz[1], s.swz[2], s.swz[3]), s.mod, s.relative));
+      // A source read at one position is encoded as the replicate of what that position
+      // selects: instructions of one component (rcp, pow, sincos ...) need one, and every
+      // version accepts it.
+      uint32_t swizzle = MakeSwizzle(s.swz[0], s.swz[1], s.swz[2], s.swz[3]);
+      const uint8_t reads = shader::ComponentsRead(in.op, in.has_dst ? in.mask : 0xF, k);
+      if (reads && (reads & (reads - 1)) == 0) {
+        const uint8_t c = s.swz[__builtin_ctz(reads)];
+        swizzle = MakeSwizzle(c, c, c, c);
+      }
+      params.push_back(SourceToken(s.file, reg_index(s.file, s.index), swizzle, s.mod, s.relative));
       if (s.relative)
         params.push_back(SourceToken(s.rel_file, 0, MakeSwizzle(s.rel_comp, s.rel_comp, s.rel_comp, s.rel_comp)));
     }
@@ -61,9 +70,9 @@ std::vector<uint32_t> EncodeProgram(const IrProgram& prog, const std::vector<uin
     w.insert(w.end(), params.begin(), params.end());
     if (const shader::OpInfo* info = shader::FindOpInfo(in.op)) {
       if (info->texture)
-        counts->tex_slots += info->slots;
+        counts->tex_slots += shader::SlotCost(*info, prog.version);
       else
-        counts->slots += info->slots;
+        counts->slots += shader::SlotCost(*info, prog.version);
     }
   }
   w.push_back(shader::kEndToken);

@@ -96,6 +96,7 @@ struct IrProgram {
   std::vector<std::array<float, 4>> literals;        // literal pool (def after the uniforms)
   std::vector<std::array<int32_t, 4>> int_literals;  // defi i0.. (loop counters)
   bool arbitrary_swizzle = true;                     // false: the profile's fixed swizzle set only
+  bool limited_dependent_reads = false;              // ps_2_0, ps_2_b: texture reads to third order
   uint32_t uniform_registers = 0;                    // c# used by uniforms (literals follow)
 };
 

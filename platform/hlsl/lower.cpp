@@ -587,7 +587,8 @@ Value Lowerer::Dot(const Value& a, const Value& b, int n, int64_t dst, int comp)
 }
 
 Value Lowerer::Saturate(const Value& a) {
-  if (a.AllConst()) return Min(Max(a, Scalar(0)), Scalar(1));
+  // Vertex shaders before vs_3_0 have no _sat.
+  if (a.AllConst() || (!prof_.pixel && !prof_.sm3)) return Min(Max(a, Scalar(0)), Scalar(1));
   // mov_sat
   Value r;
   r.type = a.type;

@@ -12,6 +12,8 @@
 #include "opt.h"
 #include "regalloc.h"
 #include "swizzle.h"
+#include "texture_operands.h"
+#include "vs11.h"
 
 namespace lumaveil::hlsl {
 
@@ -378,6 +380,7 @@ bool Lowerer::CompileEntry(const Ast& ast, const std::vector<Parameter>& params,
 
 bool Lowerer::Finish(Shader* out) {
   prog_.arbitrary_swizzle = prof_.arbitrary_swizzle;
+  prog_.limited_dependent_reads = prof_.dependent_reads != 0;
   Optimise(prog_);
   std::vector<UniformRange> ranges;
   for (const UniformLeaf& l : leaves_) {
@@ -408,7 +411,9 @@ bool Lowerer::Finish(Shader* out) {
       return false;
     }
   }
+  if (prof_.version == shader::kVersionVS11) LowerToVs11(prog_);
   if (!prof_.arbitrary_swizzle) LegaliseSwizzles(prog_);
+  if (prof_.pixel && !prof_.sm3) LegaliseTextureOperands(prog_);
   RegAllocResult ra;
   std::string error;
   if (!AllocateAndEncode(prog_, prof_.temps, &ra, &error)) {
@@ -447,7 +452,7 @@ bool Lowerer::Finish(Shader* out) {
     return false;
   }
   shader::Program check;
-  if (!shader::Program::Decode(ra.words.data(), ra.words.size(), &check, &error)) {
+  if (!shader::Program::Decode(ra.words.data(), ra.words.size(), &check, &error, prof_.Caps())) {
     Fail(DiagId::Unsupported, where, "internal compiler error: " + error);
     return false;
   }

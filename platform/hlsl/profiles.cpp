@@ -5,8 +5,8 @@
 // ps_2_b: 32 temporaries, no texture-instruction limit), the registers pages of each version and
 // "Software Shaders" (the _sw targets: no instruction limit, up to 8192 float constants).
 //
-// vs_1_1 keeps its own limits (128 slots, 96 constants, no loops that are not unrolled) and
-// emits vs_2_0 bytecode, the instruction set the code generator targets.
+// vs_1_1 has its own limits (128 slots, 96 constants, no flow control) and instruction set:
+// what it lacks of vs_2_0's is built from its instructions before emission (vs11.h).
 #include "profiles.h"
 
 #include <cstring>
@@ -24,20 +24,20 @@ using namespace shader;
 constexpr uint32_t kSoftwareConsts = 2048;
 
 // name, version, pixel, sm3, temps, consts, slots, tex_slots, dependent_reads, inputs,
-// samplers, loop_depth, dynamic_flow, gradients, arbitrary_swizzle
+// samplers, loop_depth, dynamic_flow, gradients, arbitrary_swizzle, predication
 constexpr Profile kProfiles[] = {
-    {"vs_1_1", kVersionVS20, false, false, 12, 96, 128, 0, 0, 16, 0, 0, false, false, true},
-    {"vs_2_0", kVersionVS20, false, false, 12, 256, 256, 0, 0, 16, 0, 1, false, false, true},
-    {"vs_2_a", kVersionVS2X, false, false, 13, 256, 256, 0, 0, 16, 0, 4, true, false, true},
-    {"vs_2_sw", kVersionVS2SW, false, false, 32, kSoftwareConsts, kUnlimited, 0, 0, 16, 0, 4, true, false, true},
-    {"vs_3_0", kVersionVS30, false, true, 32, 256, 512, 0, 0, 16, 4, 4, true, false, true},
-    {"vs_3_sw", kVersionVS3SW, false, true, 32, kSoftwareConsts, kUnlimited, 0, 0, 16, 4, 4, true, false, true},
-    {"ps_2_0", kVersionPS20, true, false, 12, 32, 64, 32, 4, 0, 16, 0, false, false, false},
-    {"ps_2_a", kVersionPS2X, true, false, 22, 32, 512, 0, 0, 0, 16, 0, false, true, true},
-    {"ps_2_b", kVersionPS2X, true, false, 32, 32, 512, 0, 4, 0, 16, 0, false, false, false},
-    {"ps_2_sw", kVersionPS2SW, true, false, 32, kSoftwareConsts, kUnlimited, 0, 0, 0, 16, 4, true, true, true},
-    {"ps_3_0", kVersionPS30, true, true, 32, 224, 512, 0, 0, 10, 16, 4, true, true, true},
-    {"ps_3_sw", kVersionPS3SW, true, true, 32, kSoftwareConsts, kUnlimited, 0, 0, 10, 16, 4, true, true, true},
+    {"vs_1_1", kVersionVS11, false, false, 12, 96, 128, 0, 0, 16, 0, 0, false, false, true, false},
+    {"vs_2_0", kVersionVS20, false, false, 12, 256, 256, 0, 0, 16, 0, 1, false, false, true, false},
+    {"vs_2_a", kVersionVS2X, false, false, 13, 256, 256, 0, 0, 16, 0, 4, true, false, true, true},
+    {"vs_2_sw", kVersionVS2SW, false, false, 32, kSoftwareConsts, kUnlimited, 0, 0, 16, 0, 4, true, false, true, true},
+    {"vs_3_0", kVersionVS30, false, true, 32, 256, 512, 0, 0, 16, 4, 4, true, false, true, true},
+    {"vs_3_sw", kVersionVS3SW, false, true, 32, kSoftwareConsts, kUnlimited, 0, 0, 16, 4, 4, true, false, true, true},
+    {"ps_2_0", kVersionPS20, true, false, 12, 32, 64, 32, 4, 0, 16, 0, false, false, false, false},
+    {"ps_2_a", kVersionPS2X, true, false, 22, 32, 512, 0, 0, 0, 16, 0, false, true, true, true},
+    {"ps_2_b", kVersionPS2X, true, false, 32, 32, 512, 0, 4, 0, 16, 0, false, false, false, false},
+    {"ps_2_sw", kVersionPS2SW, true, false, 32, kSoftwareConsts, kUnlimited, 0, 0, 0, 16, 4, true, true, true, true},
+    {"ps_3_0", kVersionPS30, true, true, 32, 224, 512, 0, 0, 10, 16, 4, true, true, true, true},
+    {"ps_3_sw", kVersionPS3SW, true, true, 32, kSoftwareConsts, kUnlimited, 0, 0, 10, 16, 4, true, true, true, true},
 };
 
 bool IsLegacyPixelTarget(const std::string& name) {
@@ -45,6 +45,19 @@ bool IsLegacyPixelTarget(const std::string& name) {
 }
 
 }  // namespace
+
+shader::ShaderCaps Profile::Caps() const {
+  shader::ShaderCaps c;
+  c.arbitrary_swizzle = arbitrary_swizzle;
+  c.gradients = gradients;
+  c.predication = predication;
+  c.dependent_read_limit = dependent_reads != 0;
+  c.texture_instruction_limit = tex_slots != 0;
+  c.dynamic_flow = dynamic_flow;
+  c.temps = temps;
+  c.pixel_slots = slots;
+  return c;
+}
 
 const Profile& ProfileByName(const char* name) {
   for (const Profile& p : kProfiles)

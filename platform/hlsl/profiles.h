@@ -6,6 +6,7 @@
 #include <string>
 
 #include "diagnostics.h"
+#include "validity.h"
 
 namespace lumaveil::hlsl {
 
@@ -27,6 +28,10 @@ struct Profile {
   bool dynamic_flow = false;      // if_comp / break_comp: loops that are not unrolled
   bool gradients = false;         // dsx, dsy, texldd (ddx, ddy, fwidth, tex*grad)
   bool arbitrary_swizzle = true;  // false: sources read through the few swizzles of ps_2_0 (swizzle.h)
+  bool predication = false;       // 2_x: D3DPS20CAPS_PREDICATION / D3DVS20CAPS_PREDICATION
+
+  // The 2_x caps this target assumes, which its bytecode is validated against.
+  shader::ShaderCaps Caps() const;
 };
 
 // The profile for a compile target. Shader model 1 pixel targets (ps_1_1 .. ps_1_4) compile

@@ -47,9 +47,12 @@ bool AllocateAndEncode(IrProgram& prog, uint32_t max_temps, RegAllocResult* out,
   // instructions may move to any free component (their masks and swizzles are rewritten).
   std::vector<uint8_t> wmask(prog.vregs, 0);
   std::vector<bool> movable(prog.vregs, true);
-  for (const IrInst& in : prog.code) {
+  std::vector<std::vector<uint32_t>> defs(prog.vregs);  // the instructions writing each value
+  for (uint32_t i = 0; i < n; ++i) {
+    const IrInst& in = prog.code[i];
     if (!in.has_dst || in.dfile != RegFile::Temp || in.dindex >= prog.vregs) continue;
     wmask[in.dindex] |= in.mask;
+    defs[in.dindex].push_back(i);
     if (!IsComponentWise(in.op) && !IsReplicating(in.op)) movable[in.dindex] = false;
   }
   // Texture coordinates keep their identity swizzle: what they read stays in place.
@@ -69,13 +72,40 @@ bool AllocateAndEncode(IrProgram& prog, uint32_t max_temps, RegAllocResult* out,
       if (((mask >> c) & 1u) && free_at[r][size_t(c)] > at) return false;
     return true;
   };
+  // Where dependent texture reads are limited (texld - ps_2_0 and up: to third order), a read is
+  // one order deeper than what its coordinates, or the register it overwrites, hold; what a
+  // register holds depends on every value written into it since its last whole write. So each
+  // read, and each value read as coordinates, takes the register in use that keeps its order
+  // lowest, a new one only when that is too deep. value_order: the deepest read a value depends
+  // on (-1: none); held_order: the same for its register once it is written.
+  constexpr int kMaxReadOrder = 3;
+  std::vector<int> value_order(prog.vregs, -1), held_order(prog.vregs, -1), reg_order;
+  std::vector<bool> reg_written, coordinates(prog.vregs, false);
+  for (const IrInst& in : prog.code)
+    if (IsTexture(in.op) && IsTemp(in.src[0], prog.vregs)) coordinates[in.src[0].index] = true;
+  auto order_in = [&](uint32_t v, const IrInst* read, uint8_t mask, uint32_t r) {
+    const bool fresh = r >= reg_written.size() || !reg_written[r];
+    if (!read) return mask == 0xF || fresh ? value_order[v] : std::max(reg_order[r], value_order[v]);
+    int o = IsTemp(read->src[0], prog.vregs) ? std::max(1, held_order[read->src[0].index] + 1) : 0;
+    return fresh ? o : std::max(o, std::max(1, reg_order[r] + 1));
+  };
   uint32_t needed = 0;
   for (uint32_t v : order) {
     uint8_t mask = wmask[v] ? wmask[v] : 1;
     bool scalar = movable[v] && mask == 1;
+    const IrInst* read = defs[v].size() == 1 && IsTexture(prog.code[defs[v][0]].op) ? &prog.code[defs[v][0]] : nullptr;
+    if (!read)
+      for (uint32_t i : defs[v])
+        for (uint8_t k = 0; k < prog.code[i].nsrc; ++k)
+          if (IsTemp(prog.code[i].src[k], prog.vregs))
+            value_order[v] = std::max(value_order[v], held_order[prog.code[i].src[k].index]);
+    const bool ordered = prog.limited_dependent_reads && !scalar && (read || coordinates[v]);
+    const int limit = read ? kMaxReadOrder : kMaxReadOrder - 1;
+    // crs may not write a register it reads: its destination is not born where a source dies.
+    const bool apart = defs[v].size() == 1 && prog.code[defs[v][0]].op == Opcode::Crs;
     uint32_t p = none;
     int comp = 0;
-    for (uint32_t r = 0; r < free_at.size() && p == none; ++r) {
+    for (uint32_t r = 0; r < free_at.size() && (p == none || ordered); ++r) {
       if (scalar) {
         for (int c = 0; c < 4; ++c)
           if (free_at[r][size_t(c)] <= first[v]) {
@@ -83,14 +113,22 @@ bool AllocateAndEncode(IrProgram& prog, uint32_t max_temps, RegAllocResult* out,
             comp = c;
             break;
           }
-      } else if (fits(r, mask, first[v])) {
-        p = r;
+      } else if (fits(r, mask, first[v]) && !(apart && !fits(r, mask, first[v] - 1))) {
+        if (p == none || (ordered && order_in(v, read, mask, r) < order_in(v, read, mask, p))) p = r;
       }
     }
-    if (p == none) {
+    if (p == none || (ordered && order_in(v, read, mask, p) > limit)) {
       p = uint32_t(free_at.size());
       free_at.push_back({0, 0, 0, 0});
     }
+    if (reg_order.size() < free_at.size()) {
+      reg_order.resize(free_at.size(), -1);
+      reg_written.resize(free_at.size(), false);
+    }
+    if (read) value_order[v] = order_in(v, read, mask, p);
+    reg_order[p] = order_in(v, nullptr, read ? uint8_t(0xF) : mask, p);
+    reg_written[p] = true;
+    held_order[v] = reg_order[p];
     phys[v] = p;
     if (scalar && comp != 0) {
       moved_to[v] = comp;

@@ -2,14 +2,14 @@
 #include "swizzle.h"
 
 #include "opinfo.h"
+#include "validity.h"
 
 namespace lumaveil::hlsl {
 
 namespace {
 
-// The swizzles ps_2_0 allows, as component selectors (x = 0 ... w = 3).
-constexpr uint8_t kAllowed[][4] = {{0, 1, 2, 3}, {0, 0, 0, 0}, {1, 1, 1, 1}, {2, 2, 2, 2},
-                                   {3, 3, 3, 3}, {1, 2, 0, 3}, {2, 0, 1, 3}, {3, 2, 1, 0}};
+// The swizzles ps_2_0 allows, identity first.
+constexpr const auto& kAllowed = shader::kPs20Swizzles;
 
 // The components of `reads` on which swizzle `allowed` selects what `swz` selects.
 uint8_t Agrees(const uint8_t* allowed, const uint8_t* swz, uint8_t reads) {

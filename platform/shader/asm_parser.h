@@ -117,10 +117,11 @@ class Assembler {
   AsmLexResult lex_;
   size_t pos_ = 0;
   uint32_t version_ = 0;
-  bool vs11_ = false;
   uint32_t ps1_minor_ = 0;          // 1..4 while assembling ps_1_x
   uint32_t ps1_declared_[3] = {};   // t#, v#, s# declared so far (bit per register)
   bool ps1_constants_ = false;      // the lowering's literal registers are defined
+  std::vector<uint32_t> ps1_declarations_;              // dcl words, placed by Ps1Finish
+  std::vector<const AsmToken*> ps1_declaration_lines_;  // the statement that made each
   std::vector<uint32_t> ps1_pads_;  // t# of the texm3x2pad / texm3x3pad lines before a texm3x*
   std::vector<uint32_t> words_;
   std::vector<const AsmToken*> word_line_;  // token of the statement that produced each word

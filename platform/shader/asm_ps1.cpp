@@ -5,7 +5,8 @@
 // are ps_2_0's t#; in ps_1_4 t# are the coordinates. v0/v1 and c0..c7 keep their names.
 // Scratch temporaries for modified sources are r2..r4 (ps_1_1-1_3) or r6..r8 (ps_1_4); the
 // lowering's literals live in c29..c31. r0 is the colour: it is copied to oC0 at the end.
-// Stage N's texture is sampled through s#N; the declarations are written on first use.
+// Stage N's texture is sampled through s#N; the declarations are made on first use and placed
+// before the instructions.
 //
 // Source modifiers become an instruction each into a scratch register (_bias: x - 0.5, _bx2:
 // 2x - 1, _x2: 2x, 1-x), negation stays a source modifier; result shifts (_x2 ... _d8) are a
@@ -58,17 +59,19 @@ AsmOperand Assembler::Ps1Constant(uint32_t reg, uint32_t component) {
   return Reg(RegFile::Const, reg, 0xF, Replicate(component));
 }
 
-// Declares a texture-coordinate (t#), colour (v#) or sampler (s#) register once.
+// Declares a texture-coordinate (t#), colour (v#) or sampler (s#) register once. The
+// declarations are kept apart and placed before the instructions when the program is complete.
 void Assembler::Ps1Declare(RegFile file, uint32_t index, TextureType texture, const AsmToken& at) {
   uint32_t& seen = ps1_declared_[file == RegFile::Texture ? 0 : file == RegFile::Input ? 1 : 2];
   if (seen & (1u << index)) return;
   seen |= 1u << index;
-  Emit(InstructionToken(Opcode::Dcl, 2), at);
-  if (file == RegFile::Sampler)
-    Emit(UsageToken(Usage::Position, 0, texture), at);
-  else
-    Emit(UsageToken(file == RegFile::Texture ? Usage::TexCoord : Usage::Color, index), at);
-  Emit(DestToken(file, index, 0xF), at);
+  const uint32_t usage = file == RegFile::Sampler
+                             ? UsageToken(Usage::Position, 0, texture)
+                             : UsageToken(file == RegFile::Texture ? Usage::TexCoord : Usage::Color, index);
+  for (uint32_t w : {InstructionToken(Opcode::Dcl, 2), usage, DestToken(file, index, 0xF)}) {
+    ps1_declarations_.push_back(w);
+    ps1_declaration_lines_.push_back(&at);
+  }
 }
 
 bool Assembler::Ps1Emit(Opcode op, const AsmOperand& dest, bool saturate, std::initializer_list<AsmOperand> sources,
@@ -329,11 +332,15 @@ bool Assembler::Ps1TextureAddress(const AsmToken& op_tok, const std::string& nam
   if (name == "texreg2ar" || name == "texreg2gb" || name == "texreg2rgb") {
     if (name == "texreg2rgb" && !version_is(ps1_minor_ >= 2)) return false;
     AsmOperand s = Ps1Scratch(1);
-    source.swizzle = name == "texreg2ar"   ? MakeSwizzle(3, 0, 0, 0)
-                     : name == "texreg2gb" ? MakeSwizzle(1, 2, 2, 2)
-                                           : kSwizzleIdentity;
-    return Ps1Emit(Opcode::Mov, s, false, {source}, op_tok) &&
-           sample(s, name == "texreg2rgb" ? TextureType::Volume : TextureType::Tex2D);
+    if (name == "texreg2rgb") return Ps1Emit(Opcode::Mov, s, false, {source}, op_tok) && sample(s, TextureType::Volume);
+    // (u, v) = (a, r) or (g, b), one replicated component each: ps_2_0 has no .wx swizzle.
+    const bool ar = name == "texreg2ar";
+    AsmOperand u = source, v = source;
+    u.swizzle = Replicate(ar ? 3 : 1);
+    v.swizzle = Replicate(ar ? 0 : 2);
+    return Ps1Emit(Opcode::Mov, Reg(RegFile::Temp, s.reg.index, 0x1), false, {u}, op_tok) &&
+           Ps1Emit(Opcode::Mov, Reg(RegFile::Temp, s.reg.index, 0x2), false, {v}, op_tok) &&
+           sample(s, TextureType::Tex2D);
   }
   if (name == "texdp3" || name == "texdp3tex") {
     if (!version_is(ps1_minor_ >= 2)) return false;
@@ -364,10 +371,16 @@ bool Assembler::Ps1TextureAddress(const AsmToken& op_tok, const std::string& nam
   return sample(result, rows == 2 ? TextureType::Tex2D : TextureType::Cube);
 }
 
-// The colour of a ps_1_x program is what r0 holds at the end.
+// The colour of a ps_1_x program is what r0 holds at the end; the declarations go after the
+// version, before every instruction.
 void Assembler::Ps1Finish() {
   const AsmToken& at = Tok();
   Ps1Emit(Opcode::Mov, Reg(RegFile::ColorOut, 0), false, {Reg(RegFile::Temp, 0)}, at);
+  const size_t n = ps1_declarations_.size();
+  words_.insert(words_.begin() + 1, ps1_declarations_.begin(), ps1_declarations_.end());
+  word_line_.insert(word_line_.begin() + 1, ps1_declaration_lines_.begin(), ps1_declaration_lines_.end());
+  for (size_t& end : statement_ends_)
+    if (end > 1) end += n;
 }
 
 }  // namespace lumaveil::shader

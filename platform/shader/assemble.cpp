@@ -172,8 +172,7 @@ bool Assembler::Version() {
   for (uint32_t k : kVersions)
     if (v == ProfileName(k)) version_ = k;
   if (v == "vs_1_1") {
-    vs11_ = true;
-    version_ = kVersionVS20;
+    version_ = kVersionVS11;
   } else if (v == "ps_1_1" || v == "ps_1_2" || v == "ps_1_3" || v == "ps_1_4") {
     ps1_minor_ = uint32_t(v[5] - '0');
     version_ = kVersionPS20;
@@ -503,10 +502,9 @@ bool Assembler::Instruction(const AsmToken& op_tok, const std::vector<std::strin
     if (compare) return Error(op_tok, "unknown instruction '" + op_tok.text + "'");
     return Ps1Instruction(op_tok, name, saturate, shift, ops);
   }
-  // Precision variants and the vs_1_1 address load run as their full-precision forms.
+  // The precision variants run as their full-precision forms.
   if (name == "expp") name = "exp";
   if (name == "logp") name = "log";
-  if (vs11_ && name == "mov" && !ops.empty() && ops[0].reg.file == RegFile::Addr) name = "mova";
   bool predicate_operand = !ops.empty() && ops[0].reg.file == RegFile::Predicate && name == "if";
   const OpInfo* info = FindByName(name, compare.has_value(), predicate_operand);
   if (!info) {

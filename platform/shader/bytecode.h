@@ -4,7 +4,7 @@
 // A program is a sequence of 32-bit little-endian words shaped like Direct3D 9 shader
 // tokens, with our own compact register-type and opcode numbering:
 //
-//   word 0            version token: 0xFFFE0200 vs_2_0, 0xFFFE0300 vs_3_0,
+//   word 0            version token: 0xFFFE0101 vs_1_1, 0xFFFE0200 vs_2_0, 0xFFFE0300 vs_3_0,
 //                                    0xFFFF0200 ps_2_0, 0xFFFF0300 ps_3_0; minor 0x01 is the
 //                                    extended 2_x (vs_2_a, ps_2_a, ps_2_b), minor 0xFF the
 //                                    software versions (vs_2_sw, vs_3_sw, ps_2_sw, ps_3_sw)
@@ -90,6 +90,7 @@
 
 namespace lumaveil::shader {
 
+constexpr uint32_t kVersionVS11 = 0xFFFE0101u;
 constexpr uint32_t kVersionVS20 = 0xFFFE0200u;
 constexpr uint32_t kVersionVS30 = 0xFFFE0300u;
 constexpr uint32_t kVersionPS20 = 0xFFFF0200u;
@@ -111,8 +112,9 @@ constexpr bool IsPixelVersion(uint32_t version) { return (version >> 16) == 0xFF
 constexpr uint32_t MajorVersion(uint32_t version) { return (version >> 8) & 0xFFu; }
 constexpr uint32_t MinorVersion(uint32_t version) { return version & 0xFFu; }
 constexpr bool IsKnownVersion(uint32_t v) {
-  return v == kVersionVS20 || v == kVersionVS30 || v == kVersionPS20 || v == kVersionPS30 || v == kVersionVS2X ||
-         v == kVersionPS2X || v == kVersionVS2SW || v == kVersionPS2SW || v == kVersionVS3SW || v == kVersionPS3SW;
+  return v == kVersionVS11 || v == kVersionVS20 || v == kVersionVS30 || v == kVersionPS20 || v == kVersionPS30 ||
+         v == kVersionVS2X || v == kVersionPS2X || v == kVersionVS2SW || v == kVersionPS2SW || v == kVersionVS3SW ||
+         v == kVersionPS3SW;
 }
 
 enum class Opcode : uint16_t {

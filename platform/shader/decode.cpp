@@ -1,61 +1,16 @@
 // Decoding and validation: turns bytecode words into a Program once, rejecting anything the
 // interpreter could not run safely (the interpreter itself then never checks a bound).
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "interpreter.h"
 #include "opinfo.h"
+#include "validity.h"
 
 namespace lumaveil::shader {
 
 namespace {
-
-struct Limits {
-  uint32_t count[uint32_t(RegFile::Count)];
-};
-
-// Register counts per file for a profile (0 = file not available).
-Limits LimitsFor(uint32_t version) {
-  Limits l{};
-  auto set = [&](RegFile f, uint32_t n) { l.count[uint32_t(f)] = n; };
-  const bool pixel = IsPixelVersion(version);
-  const bool sm3 = MajorVersion(version) == 3;
-  set(RegFile::Temp, sm3 || MinorVersion(version) != 0 ? 32 : 12);  // 2_x and 2_sw: up to 32
-  set(RegFile::ConstInt, 16);
-  set(RegFile::ConstBool, 16);
-  set(RegFile::Label, 64);
-  if (!pixel) {
-    set(RegFile::Input, 16);
-    set(RegFile::Const, 256);
-    set(RegFile::Addr, 1);
-    set(RegFile::Loop, 1);
-    if (sm3) {
-      set(RegFile::Output, 12);
-      set(RegFile::Sampler, 4);
-      set(RegFile::Predicate, 1);
-    } else {
-      set(RegFile::RastOut, 3);
-      set(RegFile::AttrOut, 2);
-      set(RegFile::TexCrdOut, 8);
-    }
-  } else {
-    set(RegFile::Sampler, 16);
-    set(RegFile::ColorOut, 4);
-    set(RegFile::DepthOut, 1);
-    if (sm3) {
-      set(RegFile::Input, 10);
-      set(RegFile::Const, 224);
-      set(RegFile::Loop, 1);
-      set(RegFile::Predicate, 1);
-      set(RegFile::MiscType, 2);
-    } else {
-      set(RegFile::Input, 2);
-      set(RegFile::Texture, 8);
-      set(RegFile::Const, 32);
-    }
-  }
-  return l;
-}
 
 bool Readable(RegFile f) {
   switch (f) {
@@ -98,7 +53,8 @@ bool Writable(RegFile f) {
 
 class Decoder {
  public:
-  Decoder(const uint32_t* w, size_t n, Program* p, std::string* e) : words_(w), count_(n), prog_(p), error_(e) {}
+  Decoder(const uint32_t* w, size_t n, Program* p, std::string* e, const ShaderCaps& caps)
+      : words_(w), count_(n), prog_(p), error_(e), caps_(caps) {}
 
   bool Run();
 
@@ -110,7 +66,7 @@ class Decoder {
   bool CheckIndex(RegFile f, uint32_t index) {
     uint32_t fi = uint32_t(f);
     if (fi >= uint32_t(RegFile::Count)) return Fail("unknown register file " + std::to_string(fi));
-    if (index >= limits_.count[fi]) {
+    if (index >= rules_.registers[fi]) {
       return Fail(std::string("register ") + RegFileName(f) + std::to_string(index) + " not available in " +
                   ProfileName(prog_->version_));
     }
@@ -121,13 +77,15 @@ class Decoder {
   bool ReadDest(const uint32_t* p, DestOperand* d);
   bool ReadSource(const uint32_t* p, size_t avail, Operand* s, size_t* consumed);
   bool Link();
+  bool CheckProgramRules(const std::vector<Instruction>& code);
 
   const uint32_t* words_;
   size_t count_;
   Program* prog_;
   std::string* error_;
+  const ShaderCaps& caps_;
   size_t pos_ = 0;
-  Limits limits_{};
+  VersionRules rules_{};
 };
 
 bool Decoder::ReadDest(const uint32_t* p, DestOperand* d) {
@@ -184,13 +142,15 @@ bool Decoder::Run() {
   uint32_t v = words_[0];
   if (!IsKnownVersion(v)) return Fail("unknown version token");
   prog_->version_ = v;
-  limits_ = LimitsFor(v);
+  rules_ = RulesFor(v, caps_);
   const bool pixel = IsPixelVersion(v);
   const bool sm3 = MajorVersion(v) == 3;
   prog_->labels_.assign(64, -1);
   pos_ = 1;
   bool ended = false;
   bool in_subroutines = false;
+  bool executed = false;  // an instruction other than dcl and def seen
+  uint32_t arithmetic_slots = 0, texture_slots = 0;
   std::vector<IoSlot> declared_inputs, declared_outputs;
   uint32_t written[uint32_t(RegFile::Count)][16] = {};
   while (pos_ < count_) {
@@ -239,6 +199,7 @@ bool Decoder::Run() {
     }
     if (op == Opcode::Dcl) {
       if (len != 2) return Fail("wrong length for dcl");
+      if (executed) return Fail("dcl after the first instruction");
       uint32_t u = p[0];
       if (!(u & 0x80000000u)) return Fail("usage parameter expected");
       if (!(p[1] & 0x80000000u)) return Fail("declared register expected");
@@ -286,9 +247,12 @@ bool Decoder::Run() {
     if (in.has_dest) {
       if (len < 1) return Fail("destination missing");
       if (!ReadDest(p, &in.dst)) return false;
+      // vs_1_1 loads a0 with mov, which rounds to nearest as mova does.
+      if (MajorVersion(v) == 1 && op == Opcode::Mov && in.dst.file == RegFile::Addr) in.op = Opcode::Mova;
       if (in.dst.file == RegFile::Predicate && op != Opcode::Setp) return Fail("p0 is written by setp only");
       if (op == Opcode::Setp && in.dst.file != RegFile::Predicate) return Fail("setp writes p0");
-      if (in.dst.file == RegFile::Addr && op != Opcode::Mova) return Fail("a0 is written by mova only");
+      if (in.dst.file == RegFile::Addr && in.op != Opcode::Mova)
+        return Fail(MajorVersion(v) == 1 ? "a0 is written by mov only" : "a0 is written by mova only");
       if (op == Opcode::Mova && in.dst.file != RegFile::Addr) return Fail("mova writes a0");
       uint32_t fi = uint32_t(in.dst.file);
       if (in.dst.index < 16) written[fi][in.dst.index] |= in.dst.mask;
@@ -357,6 +321,10 @@ bool Decoder::Run() {
     if ((op == Opcode::Dsx || op == Opcode::Dsy || op == Opcode::Texkill) && !pixel)
       return Fail("pixel-only instruction in a vertex shader");
     if (op == Opcode::Texkill) prog_->uses_texkill_ = true;
+    std::string why;
+    if (!CheckInstruction(rules_, in, &why)) return Fail(why);
+    (info->texture ? texture_slots : arithmetic_slots) += SlotCost(*info, v);
+    executed = true;
     // Which fetched components each operand feeds, so the interpreter reads no more.
     for (uint32_t k = 0; k < in.num_src; ++k) in.src[k].need = ComponentsRead(op, in.dst.mask, k);
     if (op == Opcode::Label) {
@@ -371,6 +339,13 @@ bool Decoder::Run() {
   }
   if (!ended) return Fail("missing end token");
   if (pos_ != count_) return Fail("words after the end token");
+  pos_ = 0;
+  if (rules_.texture_slots ? arithmetic_slots > rules_.slots || texture_slots > rules_.texture_slots
+                           : rules_.slots && arithmetic_slots + texture_slots > rules_.slots) {
+    return Fail(std::to_string(arithmetic_slots + texture_slots) + " instruction slots (" +
+                std::to_string(texture_slots) + " texture) are more than " + ProfileName(v) + " has");
+  }
+  if (!CheckProgramRules(prog_->code_)) return false;
   if (!in_subroutines) prog_->main_end_ = int32_t(prog_->code_.size());
   if (!Link()) return false;
 
@@ -434,6 +409,67 @@ bool Decoder::Run() {
         pos_ = 0;
         return Fail(std::string("input ") + RegFileName(o.file) + std::to_string(o.index) + " read without dcl");
       }
+    }
+  }
+  return true;
+}
+
+// The rules over the whole program: shader model 2 pixel outputs written once each, outside
+// dynamic flow control, oC0 and every oC# below a written one included; texture reads no more dependent than the
+// version allows.
+bool Decoder::CheckProgramRules(const std::vector<Instruction>& code) {
+  const std::string version = ProfileName(prog_->version_);
+  if (rules_.sm2_pixel) {
+    uint32_t colours = 0, depth = 0;
+    std::vector<bool> ifs;  // open if blocks: true for those that branch per pixel (if_comp, if p0)
+    uint32_t dynamic = 0;
+    for (const Instruction& in : code) {
+      if (in.op == Opcode::If || in.op == Opcode::Ifc || in.op == Opcode::IfPred) {
+        ifs.push_back(in.op != Opcode::If);
+        dynamic += ifs.back();
+      } else if (in.op == Opcode::EndIf && !ifs.empty()) {
+        dynamic -= ifs.back();
+        ifs.pop_back();
+      }
+      if (!in.has_dest) continue;
+      const bool output = in.dst.file == RegFile::ColorOut || in.dst.file == RegFile::DepthOut;
+      if (output && dynamic) return Fail("oC# and oDepth are not written inside dynamic flow control in " + version);
+      if (in.dst.file == RegFile::DepthOut && depth++) return Fail("oDepth written twice in " + version);
+      if (in.dst.file != RegFile::ColorOut) continue;
+      if (colours & (1u << in.dst.index))
+        return Fail("oC" + std::to_string(in.dst.index) + " written twice in " + version);
+      colours |= 1u << in.dst.index;
+    }
+    if (!(colours & 1u)) return Fail("oC0 is not written; " + version + " always writes it");
+    if (colours & (colours + 1)) return Fail("oC# written while a lower oC# is not, in " + version);
+  }
+  if (rules_.dependent_reads) {
+    // Order of a texture read (texld - ps_2_0 and up): first when its coordinates are an r#
+    // or its destination was written before, one more than the reads its coordinates or the
+    // overwritten destination depend on. depends[r] is the highest order r# depends on, -1 none.
+    std::vector<int> depends(rules_.registers[uint32_t(RegFile::Temp)], -1);
+    std::vector<bool> written(depends.size(), false);
+    const int limit = int(rules_.dependent_reads) - 1;
+    for (const Instruction& in : code) {
+      if (!in.has_dest) continue;
+      const bool temp_dest = in.dst.file == RegFile::Temp;
+      if (IsTextureOp(in.op) && temp_dest) {
+        int order = 0;
+        if (in.src[0].file == RegFile::Temp) order = std::max(order, std::max(1, depends[in.src[0].index] + 1));
+        if (written[in.dst.index]) order = std::max(order, std::max(1, depends[in.dst.index] + 1));
+        if (order > limit)
+          return Fail("texture read dependent to order " + std::to_string(order) + "; " + version + " allows " +
+                      std::to_string(limit));
+        depends[in.dst.index] = order;
+        written[in.dst.index] = true;
+        continue;
+      }
+      if (!temp_dest) continue;
+      int d = in.dst.mask == 0xF ? -1 : depends[in.dst.index];
+      for (uint32_t k = 0; k < in.num_src; ++k)
+        if (in.src[k].file == RegFile::Temp) d = std::max(d, depends[in.src[k].index]);
+      depends[in.dst.index] = d;
+      written[in.dst.index] = true;
     }
   }
   return true;
@@ -560,12 +596,17 @@ bool Decoder::Link() {
 }
 
 bool Program::Decode(const uint32_t* words, size_t word_count, Program* out, std::string* error) {
+  return Decode(words, word_count, out, error, ShaderCaps());
+}
+
+bool Program::Decode(const uint32_t* words, size_t word_count, Program* out, std::string* error,
+                     const ShaderCaps& caps) {
   if (!out) return false;
   if (!words) {
     if (error) *error = "shader bytecode rejected: no words";
     return false;
   }
-  Decoder d(words, word_count, out, error);
+  Decoder d(words, word_count, out, error, caps);
   if (!d.Run()) {
     *out = Program();
     return false;

@@ -127,6 +127,8 @@ const char* CompareName(Compare c) {
 
 const char* ProfileName(uint32_t version) {
   switch (version) {
+    case kVersionVS11:
+      return "vs_1_1";
     case kVersionVS20:
       return "vs_2_0";
     case kVersionVS30:
@@ -202,7 +204,8 @@ std::string Disassemble(const Program& p) {
       line += Swizzle(in.pred.swizzle);
       line += ") ";
     }
-    line += info ? info->name : "?";
+    // vs_1_1 writes a0 with mov (decoded as the mova it runs as).
+    line += in.op == Opcode::Mova && MajorVersion(p.version()) == 1 ? "mov" : info ? info->name : "?";
     if (info && info->compare) line += CompareName(in.compare);
     if (in.has_dest && in.dst.saturate) line += "_sat";
     bool first = true;

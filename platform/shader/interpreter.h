@@ -30,6 +30,8 @@
 
 namespace lumaveil::shader {
 
+struct ShaderCaps;
+
 constexpr int kLanes = 16;
 constexpr uint32_t kAllLanes = (1u << kLanes) - 1;
 
@@ -122,13 +124,18 @@ class TextureSampler {
   virtual void Sample(const SampleRequest& request) = 0;
 };
 
-// A validated program. Decode rejects anything malformed: unknown opcodes, wrong parameter
-// counts, registers out of the profile's range, unbalanced or too deeply nested flow control
-// (28 levels in one body, at most 4 of them loops), undefined or recursive subroutines or calls
-// nested more than 4 deep, a missing end token.
+// A validated program. Decode rejects anything malformed or invalid for its version
+// (validity.h): unknown opcodes, wrong parameter counts, registers out of the version's range,
+// modifiers, swizzles and write masks the version does not allow, too many instruction slots,
+// unbalanced or too deeply nested flow control (28 levels in one body, at most 4 of them
+// loops), undefined or recursive subroutines or calls nested more than 4 deep, a missing end
+// token.
 class Program {
  public:
   static bool Decode(const uint32_t* words, size_t word_count, Program* out, std::string* error);
+  // The same, validating a 2_x program by the given caps (validity.h) instead of the device's.
+  static bool Decode(const uint32_t* words, size_t word_count, Program* out, std::string* error,
+                     const ShaderCaps& caps);
 
   uint32_t version() const { return version_; }
   bool is_pixel() const { return IsPixelVersion(version_); }

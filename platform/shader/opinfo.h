@@ -9,7 +9,8 @@
 
 namespace lumaveil::shader {
 
-// Instruction families by version: 2_0, the extended and software 2_x, and 3_0 (3_sw with it).
+// Instruction families by version: 1_1 (vertex), 2_0, the extended and software 2_x, and 3_0
+// (3_sw with it).
 enum ProfileBits : uint8_t {
   kVS2 = 1,
   kVS3 = 2,
@@ -22,6 +23,9 @@ enum ProfileBits : uint8_t {
   kAll = kVS | kPS,
   kSM3 = kVS3 | kPS3,
   kX = kVS2X | kPS2X,  // what 2_x adds to 2_0: dynamic flow control, predication
+  kVS1 = 64,           // vs_1_1
+  kV1 = kAll | kVS1,   // every version
+  kVSAll = kVS | kVS1,
 };
 
 struct OpInfo {
@@ -36,38 +40,38 @@ struct OpInfo {
 };
 
 inline constexpr OpInfo kOpTable[] = {
-    {Opcode::Nop, "nop", false, 0, false, kAll, 1, false},
-    {Opcode::Mov, "mov", true, 1, false, kAll, 1, false},
-    {Opcode::Add, "add", true, 2, false, kAll, 1, false},
-    {Opcode::Sub, "sub", true, 2, false, kAll, 1, false},
-    {Opcode::Mad, "mad", true, 3, false, kAll, 1, false},
-    {Opcode::Mul, "mul", true, 2, false, kAll, 1, false},
-    {Opcode::Rcp, "rcp", true, 1, false, kAll, 1, false},
-    {Opcode::Rsq, "rsq", true, 1, false, kAll, 1, false},
-    {Opcode::Dp3, "dp3", true, 2, false, kAll, 1, false},
-    {Opcode::Dp4, "dp4", true, 2, false, kAll, 1, false},
-    {Opcode::Min, "min", true, 2, false, kAll, 1, false},
-    {Opcode::Max, "max", true, 2, false, kAll, 1, false},
-    {Opcode::Slt, "slt", true, 2, false, kVS, 1, false},
-    {Opcode::Sge, "sge", true, 2, false, kVS, 1, false},
-    {Opcode::Exp, "exp", true, 1, false, kAll, 1, false},
-    {Opcode::Log, "log", true, 1, false, kAll, 1, false},
-    {Opcode::Lit, "lit", true, 1, false, kVS, 3, false},
-    {Opcode::Dst, "dst", true, 2, false, kVS, 1, false},
+    {Opcode::Nop, "nop", false, 0, false, kV1, 1, false},
+    {Opcode::Mov, "mov", true, 1, false, kV1, 1, false},
+    {Opcode::Add, "add", true, 2, false, kV1, 1, false},
+    {Opcode::Sub, "sub", true, 2, false, kV1, 1, false},
+    {Opcode::Mad, "mad", true, 3, false, kV1, 1, false},
+    {Opcode::Mul, "mul", true, 2, false, kV1, 1, false},
+    {Opcode::Rcp, "rcp", true, 1, false, kV1, 1, false},
+    {Opcode::Rsq, "rsq", true, 1, false, kV1, 1, false},
+    {Opcode::Dp3, "dp3", true, 2, false, kV1, 1, false},
+    {Opcode::Dp4, "dp4", true, 2, false, kV1, 1, false},
+    {Opcode::Min, "min", true, 2, false, kV1, 1, false},
+    {Opcode::Max, "max", true, 2, false, kV1, 1, false},
+    {Opcode::Slt, "slt", true, 2, false, kVSAll, 1, false},
+    {Opcode::Sge, "sge", true, 2, false, kVSAll, 1, false},
+    {Opcode::Exp, "exp", true, 1, false, kV1, 1, false},
+    {Opcode::Log, "log", true, 1, false, kV1, 1, false},
+    {Opcode::Lit, "lit", true, 1, false, kVSAll, 3, false},
+    {Opcode::Dst, "dst", true, 2, false, kVSAll, 1, false},
     {Opcode::Lrp, "lrp", true, 3, false, kAll, 2, false},
-    {Opcode::Frc, "frc", true, 1, false, kAll, 1, false},
-    {Opcode::M4x4, "m4x4", true, 2, false, kAll, 4, false},
-    {Opcode::M4x3, "m4x3", true, 2, false, kAll, 3, false},
-    {Opcode::M3x4, "m3x4", true, 2, false, kAll, 4, false},
-    {Opcode::M3x3, "m3x3", true, 2, false, kAll, 3, false},
-    {Opcode::M3x2, "m3x2", true, 2, false, kAll, 2, false},
+    {Opcode::Frc, "frc", true, 1, false, kV1, 1, false},
+    {Opcode::M4x4, "m4x4", true, 2, false, kV1, 4, false},
+    {Opcode::M4x3, "m4x3", true, 2, false, kV1, 3, false},
+    {Opcode::M3x4, "m3x4", true, 2, false, kV1, 4, false},
+    {Opcode::M3x3, "m3x3", true, 2, false, kV1, 3, false},
+    {Opcode::M3x2, "m3x2", true, 2, false, kV1, 2, false},
     {Opcode::Call, "call", false, 1, false, kVS | kSM3 | kPS2X, 2, false},
     {Opcode::CallNz, "callnz", false, 2, false, kVS | kSM3 | kPS2X, 3, false},
     {Opcode::Loop, "loop", false, 2, false, kVS | kSM3, 3, false},
     {Opcode::Ret, "ret", false, 0, false, kVS | kSM3 | kPS2X, 1, false},
     {Opcode::EndLoop, "endloop", false, 0, false, kVS | kSM3, 2, false},
     {Opcode::Label, "label", false, 1, false, kVS | kSM3 | kPS2X, 0, false},
-    {Opcode::Dcl, "dcl", false, 0, false, kAll, 0, false},
+    {Opcode::Dcl, "dcl", false, 0, false, kV1, 0, false},
     {Opcode::Pow, "pow", true, 2, false, kAll, 3, false},
     {Opcode::Crs, "crs", true, 2, false, kAll, 2, false},
     {Opcode::Sgn, "sgn", true, 1, false, kAll, 3, false},
@@ -91,7 +95,7 @@ inline constexpr OpInfo kOpTable[] = {
     {Opcode::Texldb, "texldb", true, 2, false, kPS, 1, true},
     {Opcode::Texldl, "texldl", true, 2, false, kSM3, 2, true},
     {Opcode::Texldd, "texldd", true, 4, false, kPS3 | kPS2X, 3, true},
-    {Opcode::Def, "def", false, 0, false, kAll, 0, false},
+    {Opcode::Def, "def", false, 0, false, kV1, 0, false},
     {Opcode::Cmp, "cmp", true, 3, false, kPS, 1, false},
     {Opcode::Dp2Add, "dp2add", true, 3, false, kPS, 2, false},
     {Opcode::Dsx, "dsx", true, 1, false, kPS3 | kPS2X, 2, false},
@@ -109,12 +113,24 @@ inline const OpInfo* FindOpInfo(Opcode op) {
 
 inline uint8_t ProfileBit(uint32_t version) {
   bool pixel = IsPixelVersion(version);
+  if (MajorVersion(version) == 1) return pixel ? 0 : kVS1;
   if (MajorVersion(version) == 3) return pixel ? kPS3 : kVS3;
   if (MinorVersion(version) != 0) return pixel ? kPS2X : kVS2X;
   return pixel ? kPS2 : kVS2;
 }
 
 inline bool OpAllowed(const OpInfo& info, uint32_t version) { return (info.profiles & ProfileBit(version)) != 0; }
+
+// Instruction slots an instruction costs in a version: vs_1_1 builds exp and log from 10
+// slots each, frc from 3, and has lit in one.
+inline uint32_t SlotCost(const OpInfo& info, uint32_t version) {
+  if (MajorVersion(version) == 1) {
+    if (info.op == Opcode::Exp || info.op == Opcode::Log) return 10;
+    if (info.op == Opcode::Frc) return 3;
+    if (info.op == Opcode::Lit) return 1;
+  }
+  return info.slots;
+}
 
 // Source operands of an instruction in a version. Shader model 2's sincos takes two more,
 // the constants D3DSINCOSCONST1 and D3DSINCOSCONST2 in c# registers; 3_0's takes one.

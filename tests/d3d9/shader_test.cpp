@@ -106,9 +106,14 @@ TEST_F(ShaderTest, MalformedBytecodeIsRejected) {
   no_end.push_back(0x80000000u);  // a parameter where the end token belongs
   std::vector<DWORD> bad_op = vs;
   bad_op[bad_op.size() - 4] = InstructionToken(Opcode(200), 2);
+  // A rule of the version broken (validity.h): m4x4 takes its matrix unnegated.
+  std::vector<DWORD> negated_matrix = vs;
+  for (DWORD& w : negated_matrix)
+    if (w == SourceToken(RegFile::Const, 0)) w = SourceToken(RegFile::Const, 0, kSwizzleIdentity, SrcMod::Negate);
   const Case cases[] = {{"no end token", no_end},
                         {"unknown opcode", bad_op},
-                        {"pixel version", {kVersionPS30, kEndToken}}};
+                        {"pixel version", {kVersionPS30, kEndToken}},
+                        {"a negated matrix", negated_matrix}};
   for (const Case& c : cases) {
     IDirect3DVertexShader9* shader = nullptr;
     EXPECT_EQ(device_->CreateVertexShader(c.code.data(), &shader), D3DERR_INVALIDCALL) << c.what;

@@ -23,6 +23,7 @@
 
 #include "interpreter.h"
 #include "opinfo.h"
+#include "profiles.h"
 #include "run_helpers.h"
 
 namespace lumaveil::hlsl::test {
@@ -129,37 +130,18 @@ TEST_P(GoodCorpus, CompilesAndRuns) {
   }
   CompileResult r = CompileEffect(src, opts);
   ASSERT_TRUE(r.ok) << r.messages;
-  // ps_2_0 and ps_2_b sources read through the swizzles ps_2_0 allows, without _abs, and
-  // each colour output is written once, by a mov with full mask, no swizzle and no modifier.
+  // Every shader keeps the rules of its version (validity.h): by the caps of the profile it
+  // targets, and so by the device's, which has them all.
   for (const Shader& sh : r.effect.shaders) {
-    if (sh.profile != "ps_2_0" && sh.profile != "ps_2_b") continue;
+    const Profile& profile = ProfileByName(sh.profile.c_str());
+    ASSERT_EQ(profile.name, sh.profile);
+    ASSERT_FALSE(sh.bytecode.empty());
+    EXPECT_EQ(sh.bytecode[0], profile.version) << sh.entry;
     shader::Program p;
     std::string err;
-    ASSERT_TRUE(shader::Program::Decode(sh.bytecode.data(), sh.bytecode.size(), &p, &err)) << err;
-    int colour_writes[4] = {};
-    for (const shader::Instruction& in : p.code()) {
-      if (!in.has_dest || in.dst.file != shader::RegFile::ColorOut) continue;
-      ++colour_writes[in.dst.index & 3];
-      const shader::Operand& o = in.src[0];
-      const uint8_t kIdentity[4] = {0, 1, 2, 3};
-      EXPECT_TRUE(in.op == shader::Opcode::Mov && in.dst.mask == 0xF && !in.dst.saturate &&
-                  o.mod == shader::SrcMod::None && std::equal(kIdentity, kIdentity + 4, o.swizzle))
-          << sh.entry << ": oC" << in.dst.index << " written other than by a plain mov";
-    }
-    for (int c : colour_writes) EXPECT_LE(c, 1) << sh.entry << ": a colour output written more than once";
-    static const uint8_t kAllowed[][4] = {{0, 1, 2, 3}, {0, 0, 0, 0}, {1, 1, 1, 1}, {2, 2, 2, 2},
-                                          {3, 3, 3, 3}, {1, 2, 0, 3}, {2, 0, 1, 3}, {3, 2, 1, 0}};
-    for (const shader::Instruction& in : p.code())
-      for (uint32_t k = 0; k < in.num_src; ++k) {
-        const shader::Operand& o = in.src[k];
-        if (o.file == shader::RegFile::Sampler) continue;
-        bool allowed = false;
-        for (const auto& a : kAllowed) allowed |= std::equal(a, a + 4, o.swizzle);
-        EXPECT_TRUE(allowed) << sh.entry << ": " << shader::FindOpInfo(in.op)->name << " source " << k << " swizzle "
-                             << int(o.swizzle[0]) << int(o.swizzle[1]) << int(o.swizzle[2]) << int(o.swizzle[3]);
-        EXPECT_TRUE(o.mod == shader::SrcMod::None || o.mod == shader::SrcMod::Negate)
-            << sh.entry << ": _abs in " << sh.profile;
-      }
+    EXPECT_TRUE(shader::Program::Decode(sh.bytecode.data(), sh.bytecode.size(), &p, &err, profile.Caps()))
+        << sh.entry << " (" << sh.profile << "): " << err;
+    EXPECT_TRUE(shader::Program::Decode(sh.bytecode.data(), sh.bytecode.size(), &p, &err)) << sh.entry << ": " << err;
   }
   for (auto& [k, v] : dirs)
     if (k == "expect") {

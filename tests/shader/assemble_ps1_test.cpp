@@ -117,6 +117,8 @@ TEST(AssemblePs1, RejectsWhatTheDeviceCannotRunOrTheVersionLacks) {
       {"ps_1_1\ntexm3x2tex t2, t0", "memory(2,1): error X5000: 'texm3x2tex' needs 1 pad instructions before it"},
       {"ps_1_1\ndcl t0", "memory(2,1): error X5000: ps_1_x shaders declare nothing"},
       {"ps_1_1\nmov r0, v0_abs", "memory(2,9): error X2000: unknown source modifier '_abs'"},
+      // A line refused after declaring v0, then a declaration: the declarations stay in order.
+      {"ps_1_1\nmov r0, v0 @\ntex t1", "memory(2,12): error X2000: unexpected character '@'"},
   };
   for (const auto& [source, message] : kCases) {
     AssembleResult r = Assemble(source);

@@ -36,12 +36,12 @@ struct EncodingCase {
 TEST(Assemble, EncodesStatementsAsDocumented) {
   const EncodingCase kCases[] = {
       {"vs_2_0", "mov r0, c1", {0x02000001, 0x800F0000, 0x80E41001}},
-      {"vs_2_0", "add_sat r1.xy, -r2.yx_abs, c3", {0x03000002, 0x80130001, 0x83010002, 0x80E41003}},
-      {"vs_2_0", "ADD_SAT R1.XY, -R2_ABS.YX, C3", {0x03000002, 0x80130001, 0x83010002, 0x80E41003}},
+      {"vs_3_0", "add_sat r1.xy, -r2.yx_abs, c3", {0x03000002, 0x80130001, 0x83010002, 0x80E41003}},
+      {"vs_3_0", "ADD_SAT R1.XY, -R2_ABS.YX, C3", {0x03000002, 0x80130001, 0x83010002, 0x80E41003}},
       {"vs_2_0", "mov r0, c[a0.x + 5]", {0x03000001, 0x800F0000, 0x90E41005, 0x80003800}},
       {"vs_2_0", "mov r0, c2[a0.x]", {0x03000001, 0x800F0000, 0x90E41002, 0x80003800}},
       {"vs_2_0", "mova a0.x, c0.x", {0x0200002E, 0x80013800, 0x80001000}},
-      {"vs_1_1", "mov a0.x, c0.x", {0x0200002E, 0x80013800, 0x80001000}},
+      {"vs_1_1", "mov a0.x, c0.x", {0x02000001, 0x80013800, 0x80001000}},
       {"vs_2_0", "sincos r0.xy, r1.x, c0, c1", {0x04000025, 0x80030000, 0x80000001, 0x80E41000, 0x80E41001}},
       {"vs_3_0", "sincos r0.xy, r1.x", {0x02000025, 0x80030000, 0x80000001}},
       {"vs_2_0", "dcl_texcoord1 v2.xy", {0x0200001F, 0x80010005, 0x80030802}},
@@ -60,10 +60,15 @@ TEST(Assemble, EncodesStatementsAsDocumented) {
   };
   for (const EncodingCase& c : kCases) {
     std::string prelude = std::string(c.prelude) + "\n";
-    std::vector<uint32_t> base = Words(prelude);
-    std::vector<uint32_t> all = Words(prelude + c.statement + "\n");
+    // Shader model 2 pixel shaders end by writing oC0 (three words before the end token).
+    const bool ps2 = prelude.rfind("ps_2", 0) == 0;
+    const std::string tail = ps2 ? "mov oC0, c0\n" : "";
+    const size_t tail_words = ps2 ? 3 : 0;
+    std::vector<uint32_t> base = Words(prelude + tail);
+    std::vector<uint32_t> all = Words(prelude + c.statement + "\n" + tail);
     ASSERT_GE(all.size(), base.size()) << c.statement;
-    std::vector<uint32_t> mine(all.begin() + std::ptrdiff_t(base.size() - 1), all.end() - 1);
+    const auto first = all.begin() + std::ptrdiff_t(base.size() - 1 - tail_words);
+    std::vector<uint32_t> mine(first, first + std::ptrdiff_t(all.size() - base.size()));
     EXPECT_EQ(mine, c.words) << c.statement;
     EXPECT_EQ(all.back(), kEndToken);
   }
@@ -71,13 +76,15 @@ TEST(Assemble, EncodesStatementsAsDocumented) {
 
 TEST(Assemble, VersionTokens) {
   const std::pair<const char*, uint32_t> kCases[] = {
-      {"vs_1_1", 0xFFFE0200},  {"vs.1.1", 0xFFFE0200},  {"vs_2_0", 0xFFFE0200},  {"vs_2_x", 0xFFFE0201},
+      {"vs_1_1", 0xFFFE0101},  {"vs.1.1", 0xFFFE0101},  {"vs_2_0", 0xFFFE0200},  {"vs_2_x", 0xFFFE0201},
       {"vs_2_sw", 0xFFFE02FF}, {"VS_3_0", 0xFFFE0300},  {"vs_3_sw", 0xFFFE03FF}, {"ps_1_1", 0xFFFF0200},
       {"ps.1.4", 0xFFFF0200},  {"ps_2_0", 0xFFFF0200},  {"ps_2_x", 0xFFFF0201},  {"ps_2_sw", 0xFFFF02FF},
       {"ps_3_0", 0xFFFF0300},  {"ps_3_sw", 0xFFFF03FF},
   };
   for (const auto& [name, token] : kCases) {
-    std::vector<uint32_t> words = Words(std::string(name) + "\n");
+    // Shader model 2 pixel shaders always write oC0 (ps_1_x programs end by writing it).
+    const bool writes_colour = std::string(name).rfind("ps_2", 0) == 0;
+    std::vector<uint32_t> words = Words(std::string(name) + (writes_colour ? "\nmov oC0, c0\n" : "\n"));
     ASSERT_FALSE(words.empty()) << name;
     EXPECT_EQ(words[0], token) << name;
   }
@@ -95,7 +102,7 @@ def c10, 1, 0.5, -2, 0
 nop
 mov r0, v0
 add r1, r0, c0
-sub r1, r1, -c1_abs
+sub r1, r1, -c1
 mad r2, r1, c2.x, c3.yzwx
 mul r2, r2, c4
 rcp r3.x, r2.x
@@ -159,6 +166,7 @@ texldl r3, v0, s1
 texldd r4, v0, s0, c1, c2
 texkill r0
 cmp r5, r0, r1, r2
+add r5, r5, -c6_abs
 dp2add r6, r0, r1, c3.x
 dsx r7, v0
 dsy r8, v0

@@ -63,6 +63,7 @@ struct OpCase {
   float a[4], b[4], c[4];
   float expect[4];
   uint32_t swz_a = kSwizzleIdentity;
+  uint32_t mask = 0xF;  // the write masks crs and sincos take
 };
 
 std::array<float, 4> RunOp(const OpCase& k) {
@@ -76,7 +77,7 @@ std::array<float, 4> RunOp(const OpCase& k) {
   a.Def(4, 0, 0, 0, 0);
   a.Def(5, 0, 0, 0, 0);
   if (vs) a.Dcl(RegFile::Output, 0, Usage::Position, 0);
-  std::vector<uint32_t> params = {Rd(0)};
+  std::vector<uint32_t> params = {Rd(0, k.mask)};
   params.push_back(C(0, k.swz_a));
   if (info->num_src > 1) params.push_back(C(1));
   if (info->num_src > 2) params.push_back(C(2));
@@ -131,9 +132,9 @@ TEST(Interpreter, InstructionSemantics) {
       {"lit with n.l <= 0 has no specular", Opcode::Lit, {-0.5f, 0.8f, 0, 2}, {}, {}, {1, 0, 0, 1}},
       {"lit clamps the power to 128", Opcode::Lit, {1, 0.99f, 0, 1000}, {}, {}, {1, 1, std::pow(0.99f, 128.0f), 1}},
       {"dst", Opcode::Dst, {9, 4, 16, 9}, {9, 0.5f, 9, 0.5f}, {}, {1, 2, 16, 0.5f}},
-      {"crs", Opcode::Crs, {1, 0, 0, 5}, {0, 1, 0, 5}, {}, {0, 0, 1, 0}},
+      {"crs", Opcode::Crs, {1, 0, 0, 5}, {0, 1, 0, 5}, {}, {0, 0, 1, 0}, kSwizzleIdentity, 0x7},
       {"nrm", Opcode::Nrm, {3, 0, 4, 10}, {}, {}, {0.6f, 0, 0.8f, 2}},
-      {"sincos", Opcode::SinCos, {0, 0, 0, 0}, {}, {}, {1, 0, 0, 0}},
+      {"sincos", Opcode::SinCos, {0, 0, 0, 0}, {}, {}, {1, 0, 0, 0}, kSwizzleIdentity, 0x3},
       {"swizzle and negate", Opcode::Mov, {1, 2, 3, 4}, {}, {}, {4, 3, 2, 1}, MakeSwizzle(3, 2, 1, 0)},
   };
   for (const OpCase& k : cases) {
@@ -398,15 +399,17 @@ TEST(Interpreter, MalformedBytecodeIsRejected) {
 // shader model 2's sincos runs with its two constant operands.
 TEST(Interpreter, ExtendedAndSoftwareVersionsDecode) {
   const uint32_t sincos2 = InstructionToken(Opcode::SinCos, 4);
+  const uint32_t mov = InstructionToken(Opcode::Mov, 2), oc0 = DestToken(RegFile::ColorOut, 0, 0xF);
   const struct {
     const char* what;
     std::vector<uint32_t> w;
   } cases[] = {
-      {"ps_2_x gradients", {kVersionPS2X, InstructionToken(Opcode::Dsx, 2), Rd(0), C(0), kEndToken}},
+      {"ps_2_x gradients", {kVersionPS2X, InstructionToken(Opcode::Dsx, 2), Rd(0), C(0), mov, oc0, R(0), kEndToken}},
       {"vs_2_x dynamic flow control",
        {kVersionVS2X, InstructionToken(Opcode::Ifc, 2, uint32_t(Compare::Gt)), C(0), C(1),
         InstructionToken(Opcode::EndIf, 0), kEndToken}},
-      {"ps_2_x 32 temporaries", {kVersionPS2X, InstructionToken(Opcode::Mov, 2), Rd(31), C(0), kEndToken}},
+      {"ps_2_x 32 temporaries",
+       {kVersionPS2X, InstructionToken(Opcode::Mov, 2), Rd(31), C(0), mov, oc0, R(31), kEndToken}},
       {"vs_2_sw sincos", {kVersionVS2SW, sincos2, Rd(0, 3), C(0), C(1), C(2), kEndToken}},
       {"ps_3_sw", {kVersionPS3SW, InstructionToken(Opcode::SinCos, 2), Rd(0, 3), C(0), kEndToken}},
   };

@@ -1,15 +1,17 @@
 // D3DXCompileShader[FromFile]: the constant descriptions a compiled shader's table reports,
-// the bytecode the device accepts, and the documented failures.
+// the bytecode the device accepts and runs, and the documented failures.
 #include <d3dx9.h>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
 
 #include "buffer_text.h"
+#include "tests/support/headless_window_and_device.h"
 
 namespace {
 
@@ -294,6 +296,55 @@ TEST(CompileShaderTest, EveryKnownTargetCompiles) {
   EXPECT_EQ(legacy.hr, E_FAIL);
   Compile(ps, "main", "ps_1_4", &upgraded, D3DXSHADER_ENABLE_BACKWARDS_COMPATIBILITY);
   EXPECT_EQ(upgraded.hr, D3D_OK) << upgraded.errors;
+}
+
+// The oldest targets run on the device: a vs_1_1 shader (its version token, and pow, sin,
+// normalize and abs built from vs_1_1 instructions) colours a quad that a ps_1_4 shader,
+// upgraded under backwards compatibility, passes on.
+TEST(CompileShaderTest, Vs11AndPs14ProgramsDrawOnTheDevice) {
+  const std::string vs =
+      "float4 K;\n"
+      "void main(float4 p : POSITION, out float4 o : POSITION, out float4 c : COLOR0) {\n"
+      "  o = p;\n"
+      "  c = float4(pow(K.x, 2), sin(K.y), normalize(K.zzw).z, abs(K.w - 1));\n"
+      "}";
+  const std::string ps = "float4 main(float4 c : COLOR0) : COLOR { return c.bgra; }";
+  Compiled v, p;
+  Compile(vs, "main", "vs_1_1", &v);
+  Compile(ps, "main", "ps_1_4", &p, D3DXSHADER_ENABLE_BACKWARDS_COMPATIBILITY);
+  ASSERT_EQ(v.hr, D3D_OK) << v.errors;
+  ASSERT_EQ(p.hr, D3D_OK) << p.errors;
+  const DWORD* vs_words = static_cast<const DWORD*>(v.shader->GetBufferPointer());
+  EXPECT_EQ(vs_words[0], 0xFFFE0101u);
+  HeadlessWindowAndDevice headless;
+  ASSERT_TRUE(headless.Create(8, 8, false));
+  IDirect3DDevice9* d = headless.device;
+  IDirect3DVertexShader9* vshader = nullptr;
+  IDirect3DPixelShader9* pshader = nullptr;
+  ASSERT_EQ(d->CreateVertexShader(vs_words, &vshader), D3D_OK);
+  ASSERT_EQ(d->CreatePixelShader(static_cast<const DWORD*>(p.shader->GetBufferPointer()), &pshader), D3D_OK);
+  // K = (0.5, asin(0.5), 0.6, 0.8): colour (0.25, 0.5, 0.8 / sqrt(0.36 + 0.36 + 0.64), 0.2).
+  const float k[4] = {0.5f, 0.5235988f, 0.6f, 0.8f};
+  d->SetVertexShaderConstantF(0, k, 1);
+  d->SetVertexShader(vshader);
+  d->SetPixelShader(pshader);
+  d->SetFVF(D3DFVF_XYZ);
+  d->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  const float quad[] = {-1, -1, 0.5f, -1, 1, 0.5f, 1, -1, 0.5f, 1, 1, 0.5f};
+  d->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1, 0);
+  d->BeginScene();
+  EXPECT_EQ(d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, 12), D3D_OK);
+  d->EndScene();
+  const std::vector<uint32_t> pixels = headless.BackBufferPixels();
+  ASSERT_EQ(pixels.size(), 64u);
+  // Written as .bgra: red 0.686 (0.8 / sqrt(1.36)), green 0.5, blue 0.25.
+  const uint32_t got = pixels[4 * 8 + 4];
+  auto near = [](uint32_t channel, float want) { return std::abs(float(channel) - want * 255) <= 1.5f; };
+  EXPECT_TRUE(near((got >> 16) & 0xFF, 0.8f / std::sqrt(1.36f)) && near((got >> 8) & 0xFF, 0.5f) &&
+              near(got & 0xFF, 0.25f))
+      << std::hex << got;
+  vshader->Release();
+  pshader->Release();
 }
 
 TEST(CompileShaderTest, FilesDefinesAndWideNames) {
