@@ -1,0 +1,29 @@
+// Runs a program in the interpreter and compiled for every instruction set the host has, on
+// random batches (inputs, constants, lane masks, a deterministic fake texture), and reports
+// the first lane where they differ.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "interpreter.h"
+
+namespace lumaveil::shader::jit::test {
+
+// The ISAs this host runs ("sse2", "avx2", "avx512").
+const std::vector<std::string>& HostIsas();
+
+struct CompareOptions {
+  int batches = 24;
+  uint32_t seed = 1;
+  bool specials = true;  // some inputs and constants are 0, -0, inf or NaN
+};
+
+// Empty when every output lane and every returned mask match to the bit (NaN matches NaN);
+// otherwise what differed. *compiled is set to false when the JIT refused the program (why
+// in the message), which is not a mismatch.
+std::string CompareWithInterpreter(const Program& program, const std::string& isa, const CompareOptions& options,
+                                   bool* compiled);
+
+}  // namespace lumaveil::shader::jit::test
