@@ -11,6 +11,7 @@
 
 #include "interpreter.h"
 #include "math_ops.h"
+#include "opinfo.h"
 
 namespace lumaveil::shader {
 
@@ -598,8 +599,7 @@ uint32_t Executor::Run(const LaneVec* inputs, LaneVec* outputs, uint32_t lane_ma
           case Opcode::M3x4:
           case Opcode::M3x3:
           case Opcode::M3x2: {
-            int rows = (in.op == Opcode::M4x4 || in.op == Opcode::M3x4) ? 4 : (in.op == Opcode::M3x2 ? 2 : 3);
-            int dims = (in.op == Opcode::M4x4 || in.op == Opcode::M4x3) ? 4 : 3;
+            const auto [rows, dims] = MatrixShapeOf(in.op);
             for (int k = 0; k < 4; ++k) {
               if (k >= rows) {
                 for (int l = 0; l < kLanes; ++l) R.v[k][l] = 0.0f;

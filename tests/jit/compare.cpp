@@ -7,6 +7,7 @@
 #include <random>
 #include <sstream>
 
+#include "assemble.h"
 #include "isa.h"
 #include "session.h"
 
@@ -56,6 +57,13 @@ Session* SessionFor(const std::string& isa) {
 }
 
 }  // namespace
+
+std::string AssembleProgram(const char* source, Program* out) {
+  AssembleResult a = Assemble(source);
+  if (!a.ok) return a.messages;
+  std::string error;
+  return Program::Decode(a.words.data(), a.words.size(), out, &error) ? "" : error;
+}
 
 const std::vector<std::string>& HostIsas() {
   static const std::vector<std::string> isas = [] {

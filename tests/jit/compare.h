@@ -11,6 +11,9 @@
 
 namespace lumaveil::shader::jit::test {
 
+// Assembles and decodes; the messages when either fails, else empty.
+std::string AssembleProgram(const char* source, Program* out);
+
 // The ISAs this host runs ("sse2", "avx2", "avx512").
 const std::vector<std::string>& HostIsas();
 

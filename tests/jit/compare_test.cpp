@@ -4,7 +4,6 @@
 // and derivatives, on every ISA the host runs.
 #include <gtest/gtest.h>
 
-#include "assemble.h"
 #include "compare.h"
 
 namespace lumaveil::shader::jit::test {
@@ -296,11 +295,8 @@ mad r0, r1, r0, c1
 class Compiled : public ::testing::TestWithParam<Case> {};
 
 TEST_P(Compiled, MatchesTheInterpreterOnEveryIsa) {
-  AssembleResult a = Assemble(GetParam().source);
-  ASSERT_TRUE(a.ok) << a.messages;
   Program program;
-  std::string error;
-  ASSERT_TRUE(Program::Decode(a.words.data(), a.words.size(), &program, &error)) << error;
+  ASSERT_EQ(AssembleProgram(GetParam().source, &program), "");
   for (const std::string& isa : HostIsas()) {
     for (bool specials : {false, true}) {
       bool compiled = false;
@@ -318,10 +314,15 @@ INSTANTIATE_TEST_SUITE_P(Programs, Compiled, ::testing::ValuesIn(kCases), [](con
   return n;
 });
 
-// A ret inside a subroutine's if leaves the interpreter's mask stacks as they were; the JIT
-// leaves such a program to it rather than guess.
-TEST(Compiled, LeavesReturnsInsideSubroutineFlowControlToTheInterpreter) {
-  AssembleResult a = Assemble(R"(ps_3_0
+// Programs the interpreter treats specially stay with it rather than being guessed at: a ret
+// inside a subroutine's if leaves its mask stacks as they were, and nested loops that could
+// run past its instruction budget stop part-way.
+TEST(Compiled, LeavesSpecialCasesToTheInterpreter) {
+  const struct {
+    const char* source;
+    const char* reason;
+  } cases[] = {
+      {R"(ps_3_0
 dcl_texcoord v0
 call l0
 mov oC0, r0
@@ -332,21 +333,9 @@ if_gt v0.x, c0.x
 endif
 mov r0, v0
 ret
-)");
-  ASSERT_TRUE(a.ok) << a.messages;
-  Program program;
-  std::string error;
-  ASSERT_TRUE(Program::Decode(a.words.data(), a.words.size(), &program, &error)) << error;
-  bool compiled = true;
-  std::string why = CompareWithInterpreter(program, HostIsas().front(), {}, &compiled);
-  EXPECT_FALSE(compiled);
-  EXPECT_NE(why.find("ret inside"), std::string::npos) << why;
-}
-
-// Nested loops that could run past the interpreter's instruction budget stay interpreted, so
-// both stop at the same instruction.
-TEST(Compiled, LeavesProgramsBeyondTheBudgetToTheInterpreter) {
-  AssembleResult a = Assemble(R"(vs_3_0
+)",
+       "ret inside"},
+      {R"(vs_3_0
 dcl_position o0
 rep i0
   rep i1
@@ -357,15 +346,17 @@ rep i0
   endrep
 endrep
 mov o0, r0
-)");
-  ASSERT_TRUE(a.ok) << a.messages;
-  Program program;
-  std::string error;
-  ASSERT_TRUE(Program::Decode(a.words.data(), a.words.size(), &program, &error)) << error;
-  bool compiled = true;
-  std::string why = CompareWithInterpreter(program, HostIsas().front(), {}, &compiled);
-  EXPECT_FALSE(compiled);
-  EXPECT_NE(why.find("budget"), std::string::npos) << why;
+)",
+       "budget"},
+  };
+  for (const auto& c : cases) {
+    Program program;
+    ASSERT_EQ(AssembleProgram(c.source, &program), "");
+    bool compiled = true;
+    std::string why = CompareWithInterpreter(program, HostIsas().front(), {}, &compiled);
+    EXPECT_FALSE(compiled) << c.reason;
+    EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <llvm/IR/Intrinsics.h>
 
 #include "emitter.h"
+#include "opinfo.h"
 
 namespace lumaveil::shader::jit {
 
@@ -138,8 +139,7 @@ void Emitter::EmitArithmetic(const Instruction& in) {
     case Opcode::M3x4:
     case Opcode::M3x3:
     case Opcode::M3x2: {
-      const int rows = (in.op == Opcode::M4x4 || in.op == Opcode::M3x4) ? 4 : (in.op == Opcode::M3x2 ? 2 : 3);
-      const int dims = (in.op == Opcode::M4x4 || in.op == Opcode::M4x3) ? 4 : 3;
+      const auto [rows, dims] = MatrixShapeOf(in.op);
       for (int k = 0; k < 4; ++k) {
         if (k >= rows) {
           R[k] = zero;

@@ -312,26 +312,16 @@ Vec4 Emitter::FetchRelative(const Operand& o) {
   return v;
 }
 
-llvm::AllocaInst* Emitter::AddrRegister(int c) {
-  if (!a0_[0]) {
+// a0 and p0 start zeroed, created when first used.
+llvm::AllocaInst* Emitter::ZeroedRegister(std::array<llvm::AllocaInst*, 4>& reg, llvm::Type* type, int c) {
+  if (!reg[0]) {
     llvm::IRBuilder<> at(entry_);
-    for (auto& r : a0_) {
-      r = Slot(vi_, "a0");
-      at.CreateStore(llvm::Constant::getNullValue(vi_), r);
+    for (auto& r : reg) {
+      r = Slot(type, "reg");
+      at.CreateStore(llvm::Constant::getNullValue(type), r);
     }
   }
-  return a0_[size_t(c)];
-}
-
-llvm::AllocaInst* Emitter::PredicateRegister(int c) {
-  if (!p0_[0]) {
-    llvm::IRBuilder<> at(entry_);
-    for (auto& r : p0_) {
-      r = Slot(vb_, "p0");
-      at.CreateStore(llvm::Constant::getNullValue(vb_), r);
-    }
-  }
-  return p0_[size_t(c)];
+  return reg[size_t(c)];
 }
 
 llvm::Value* Emitter::Predicate(const Operand& pred, int c) {

@@ -63,8 +63,9 @@ class Emitter {
   void SetExec(llvm::Value* bits);
   llvm::Value* CurrentAl();
   llvm::Value* Saturate(llvm::Value* v);  // [0, 1], NaN -> 0
-  llvm::AllocaInst* AddrRegister(int c);
-  llvm::AllocaInst* PredicateRegister(int c);
+  llvm::AllocaInst* ZeroedRegister(std::array<llvm::AllocaInst*, 4>& reg, llvm::Type* type, int c);
+  llvm::AllocaInst* AddrRegister(int c) { return ZeroedRegister(a0_, vi_, c); }
+  llvm::AllocaInst* PredicateRegister(int c) { return ZeroedRegister(p0_, vb_, c); }
   llvm::Value* InputComponent(RegFile file, uint32_t reg, int c);
   std::array<llvm::AllocaInst*, 4>* Dest(RegFile file, uint32_t index);
   Vec4 Fetch(const Operand& o);
