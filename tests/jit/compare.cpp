@@ -39,9 +39,14 @@ float Special(std::mt19937& rng) {
   return kValues[rng() % 8];
 }
 
-bool Same(float a, float b) {
+bool Same(float a, float b, int max_ulps) {
   if (std::isnan(a) && std::isnan(b)) return true;
-  return std::memcmp(&a, &b, 4) == 0;
+  int32_t x, y;
+  std::memcpy(&x, &a, 4);
+  std::memcpy(&y, &b, 4);
+  if (x == y) return true;
+  // Ordered bit patterns of the same sign are ulps apart; infinities only match themselves.
+  return std::isfinite(a) && std::isfinite(b) && (x < 0) == (y < 0) && std::abs(int64_t(x) - y) <= max_ulps;
 }
 
 Session* SessionFor(const std::string& isa) {
@@ -81,7 +86,8 @@ std::string CompareWithInterpreter(const Program& program, const std::string& is
   Session* session = SessionFor(isa);
   if (!session) return "no session for " + isa;
   std::string why;
-  CompiledBatch fn = session->Compile(program, &why);
+  CompiledBatch fn =
+      session->Compile(program, &why, options.fast ? Session::Precision::Fast : Session::Precision::Exact);
   if (!fn) return why;
   *compiled = true;
 
@@ -125,7 +131,7 @@ std::string CompareWithInterpreter(const Program& program, const std::string& is
     for (size_t o = 0; o < n_out; ++o)
       for (int c = 0; c < 4; ++c)
         for (int l = 0; l < kLanes; ++l)
-          if (!Same(out_interp[o].v[c][l], out_jit[o].v[c][l])) {
+          if (!Same(out_interp[o].v[c][l], out_jit[o].v[c][l], options.max_ulps)) {
             diff << "batch " << batch << " output " << o << "." << "xyzw"[c] << " lane " << l << ": interpreter "
                  << out_interp[o].v[c][l] << " compiled " << out_jit[o].v[c][l] << "\n";
             return diff.str() + Disassemble(program);

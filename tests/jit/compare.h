@@ -21,9 +21,12 @@ struct CompareOptions {
   int batches = 24;
   uint32_t seed = 1;
   bool specials = true;  // some inputs and constants are 0, -0, inf or NaN
+  bool fast = false;     // compiled with Session::Precision::Fast
+  int max_ulps = 0;      // how far finite results may be from the interpreter's
 };
 
-// Empty when every output lane and every returned mask match to the bit (NaN matches NaN);
+// Empty when every output lane and every returned mask match (NaN matches NaN, finite
+// values within max_ulps, everything else to the bit);
 // otherwise what differed. *compiled is set to false when the JIT refused the program (why
 // in the message), which is not a mismatch.
 std::string CompareWithInterpreter(const Program& program, const std::string& isa, const CompareOptions& options,

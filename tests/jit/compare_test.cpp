@@ -314,6 +314,30 @@ INSTANTIATE_TEST_SUITE_P(Programs, Compiled, ::testing::ValuesIn(kCases), [](con
   return n;
 });
 
+// Pixel shaders' vector pow: within one ulp of libm's powf (both round a result accurate to
+// far less than an ulp), special values exactly, over moderate and large exponents.
+TEST(Compiled, VectorPowIsWithinOneUlpOfTheInterpreters) {
+  Program program;
+  ASSERT_EQ(AssembleProgram(R"(ps_3_0
+dcl_texcoord v0
+dcl_texcoord1 v1
+pow r0.x, v0.x, v1.y
+pow r0.y, v0_abs.z, -v1.x
+mul r1, v1, c0
+pow r0.z, v0.w, r1.z
+mul r1, r1, c1
+pow r0.w, v1.w, r1.w
+mov oC0, r0
+)",
+                            &program),
+            "");
+  for (const std::string& isa : HostIsas()) {
+    bool compiled = false;
+    EXPECT_EQ(CompareWithInterpreter(program, isa, {300, 3, true, true, 1}, &compiled), "") << isa;
+    EXPECT_TRUE(compiled);
+  }
+}
+
 // Programs the interpreter treats specially stay with it rather than being guessed at: a ret
 // inside a subroutine's if leaves its mask stacks as they were, and nested loops that could
 // run past its instruction budget stop part-way.

@@ -93,7 +93,7 @@ void Emitter::EmitArithmetic(const Instruction& in) {
       replicated(CallRuntime("lumaveil_jit_log2", {A[0]}, 1)[0]);
       break;
     case Opcode::Pow:
-      replicated(CallRuntime("lumaveil_jit_pow", {A[0], B[0]}, 1)[0]);
+      replicated(vector_pow_ ? VectorPow(A[0], B[0]) : CallRuntime("lumaveil_jit_pow", {A[0], B[0]}, 1)[0]);
       break;
     case Opcode::Dp3:
       replicated(dot(3));

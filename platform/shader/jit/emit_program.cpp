@@ -21,8 +21,9 @@ bool IsOutputFile(RegFile f) {
 
 }  // namespace
 
-Emitter::Emitter(const Program& program, llvm::Module* module)
-    : program_(program), module_(module), ctx_(module->getContext()), b_(ctx_) {
+Emitter::Emitter(const Program& program, llvm::Module* module, bool vector_pow)
+    : program_(program), module_(module), vector_pow_(vector_pow && program.is_pixel()), ctx_(module->getContext()),
+      b_(ctx_) {
   f32_ = b_.getFloatTy();
   i32_ = b_.getInt32Ty();
   i8_ = b_.getInt8Ty();

@@ -9,7 +9,8 @@
 // One generator serves every ISA: LLVM legalises the 16-lane vectors to the target's width.
 //
 // The work is split by kind of instruction: emit_program.cpp (function frame, operands,
-// writes, the instruction loop), emit_arith.cpp, emit_texture.cpp, emit_flow.cpp.
+// writes, the instruction loop), emit_arith.cpp, emit_math.cpp, emit_texture.cpp,
+// emit_flow.cpp.
 #pragma once
 
 #include <llvm/IR/IRBuilder.h>
@@ -28,7 +29,9 @@ using Vec4 = std::array<llvm::Value*, 4>;
 
 class Emitter {
  public:
-  Emitter(const Program& program, llvm::Module* module);
+  // `vector_pow`: pixel shaders' pow as vector code within the instruction's precision
+  // (emit_math.cpp) rather than the interpreter's exact function.
+  Emitter(const Program& program, llvm::Module* module, bool vector_pow);
   // Builds the function `name` into the module. False (with *why) for programs left to the
   // interpreter: a ret inside a subroutine's flow control, or more work than its budget.
   bool Emit(const std::string& name, std::string* why);
@@ -86,6 +89,9 @@ class Emitter {
   void EmitMova(const Instruction& in);
   llvm::Value* Rsq(llvm::Value* a);
 
+  // emit_math.cpp
+  llvm::Value* VectorPow(llvm::Value* a, llvm::Value* b);
+
   // emit_texture.cpp
   void EmitSample(const Instruction& in);
   void EmitTexkill(const Instruction& in);
@@ -103,6 +109,7 @@ class Emitter {
 
   const Program& program_;
   llvm::Module* module_;
+  bool vector_pow_;
   llvm::LLVMContext& ctx_;
   llvm::IRBuilder<> b_;
   llvm::Function* fn_ = nullptr;

@@ -16,8 +16,11 @@ class Session {
   static std::unique_ptr<Session> Create(const Isa& isa, std::string* error);
   ~Session();
 
+  // Fast: pixel shaders' pow within its documented precision (emit_math.cpp) on AVX2 and
+  // AVX-512; Exact: every result the interpreter's to the bit.
+  enum class Precision { Fast, Exact };
   // The compiled form of `program`; null with *why for a program left to the interpreter.
-  CompiledBatch Compile(const Program& program, std::string* why);
+  CompiledBatch Compile(const Program& program, std::string* why, Precision precision = Precision::Fast);
   const Isa& isa() const;
 
   struct Impl;
