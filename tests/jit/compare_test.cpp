@@ -4,7 +4,7 @@
 // and derivatives, on every ISA the host runs.
 #include <gtest/gtest.h>
 
-#include "compare.h"
+#include "tests/support/jit_compare.h"
 
 namespace lumaveil::shader::jit::test {
 namespace {

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "compare.h"
+#include "tests/support/jit_compare.h"
 #include "hlsl.h"
 
 namespace lumaveil::shader::jit::test {

@@ -1,6 +1,6 @@
-// Runs a program in the interpreter and compiled for every instruction set the host has, on
+// Runs a program in the interpreter and compiled for an instruction set the host has, on
 // random batches (inputs, constants, lane masks, a deterministic fake texture), and reports
-// the first lane where they differ.
+// the first lane where they differ. Shared by the JIT's tests and its fuzz target.
 #pragma once
 
 #include <cstdint>
@@ -31,5 +31,8 @@ struct CompareOptions {
 // in the message), which is not a mismatch.
 std::string CompareWithInterpreter(const Program& program, const std::string& isa, const CompareOptions& options,
                                    bool* compiled);
+
+// Drops the JIT sessions (and the code they hold) the comparisons made.
+void ResetSessions();
 
 }  // namespace lumaveil::shader::jit::test

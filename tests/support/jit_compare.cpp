@@ -1,4 +1,4 @@
-#include "compare.h"
+#include "jit_compare.h"
 
 #include <cmath>
 #include <cstring>
@@ -49,9 +49,13 @@ bool Same(float a, float b, int max_ulps) {
   return std::isfinite(a) && std::isfinite(b) && (x < 0) == (y < 0) && std::abs(int64_t(x) - y) <= max_ulps;
 }
 
-Session* SessionFor(const std::string& isa) {
+std::map<std::string, std::unique_ptr<Session>>& Sessions() {
   static std::map<std::string, std::unique_ptr<Session>> sessions;
-  auto& s = sessions[isa];
+  return sessions;
+}
+
+Session* SessionFor(const std::string& isa) {
+  auto& s = Sessions()[isa];
   if (!s) {
     Isa chosen;
     std::string error;
@@ -69,6 +73,8 @@ std::string AssembleProgram(const char* source, Program* out) {
   std::string error;
   return Program::Decode(a.words.data(), a.words.size(), out, &error) ? "" : error;
 }
+
+void ResetSessions() { Sessions().clear(); }
 
 const std::vector<std::string>& HostIsas() {
   static const std::vector<std::string> isas = [] {
