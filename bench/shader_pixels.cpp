@@ -3,7 +3,8 @@
 // with pow specular, then an anisotropic tex2D) after a vs_3_0 passing world position,
 // normal and uv. Prints ns per pixel of the frame in the current LUMAVEIL_JIT mode (run it
 // with LUMAVEIL_JIT=0 and LUMAVEIL_JIT=sync, LUMAVEIL_THREADS=1 for one thread) and the
-// compile time of each shader on each ISA the host runs. Run by hand, never by ctest.
+// compile time of each shader, its own and the demo's, on each ISA the host runs. Run by
+// hand, never by ctest.
 #include <d3d9.h>
 #include <d3dx9.h>
 
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "hlsl.h"
 #include "interpreter.h"
 #include "isa.h"
 #include "session.h"
@@ -119,6 +121,17 @@ double CompileMs(const std::vector<uint32_t>& words, const std::string& isa_name
   return best;
 }
 
+// The demo's shaders: every shader of content/vertex_lighting.fx.
+std::vector<std::vector<uint32_t>> DemoShaders() {
+  std::string text, why;
+  if (!lumaveil::hlsl::ReadSourceFile(LUMAVEIL_SOURCE_DIR "/content/vertex_lighting.fx", &text, &why)) return {};
+  lumaveil::hlsl::CompileOptions options;
+  lumaveil::hlsl::CompileResult r = lumaveil::hlsl::CompileEffect(text, options);
+  std::vector<std::vector<uint32_t>> shaders;
+  for (const auto& s : r.effect.shaders) shaders.push_back(s.bytecode);
+  return shaders;
+}
+
 std::vector<uint32_t> Words(ID3DXBuffer* b) {
   const uint32_t* w = static_cast<const uint32_t*>(b->GetBufferPointer());
   return std::vector<uint32_t>(w, w + b->GetBufferSize() / 4);
@@ -212,8 +225,10 @@ int main(int argc, char** argv) {
   if (!mode || std::strcmp(mode, "0") != 0) {
     for (const char* isa : {"sse2", "avx2", "avx512"}) {
       if (!lumaveil::shader::jit::HostSupports(isa)) continue;
-      std::printf("compile %s: vs_3_0 %.1f ms, ps_3_0 %.1f ms\n", isa, CompileMs(Words(vs_code), isa),
+      std::printf("compile %s: vs_3_0 %.1f ms, ps_3_0 %.1f ms; the demo's shaders", isa, CompileMs(Words(vs_code), isa),
                   CompileMs(Words(ps_code), isa));
+      for (const auto& words : DemoShaders()) std::printf(" %.1f", CompileMs(words, isa));
+      std::printf(" ms\n");
     }
   }
   decl->Release();
