@@ -68,7 +68,11 @@ class Compiler {
       lock.unlock();
       if (Session* s = session()) {
         std::string why;
-        if (CompiledBatch run = s->Compile(e->program, &why)) e->slot.run.store(run, std::memory_order_release);
+        bool llvm_failed = false;
+        if (CompiledBatch run = s->Compile(e->program, &why, Session::Precision::Fast, &llvm_failed))
+          e->slot.run.store(run, std::memory_order_release);
+        else if (llvm_failed)
+          std::fprintf(stderr, "lumaveil: shader JIT failed (%s); the program runs in the interpreter\n", why.c_str());
       }
       lock.lock();
       e->done = true;

@@ -108,8 +108,11 @@ std::unique_ptr<Session> Session::Create(const Isa& isa, std::string* error) {
   return std::unique_ptr<Session>(new Session(std::move(impl)));
 }
 
-CompiledBatch Session::Compile(const Program& program, std::string* why, Precision precision) {
+CompiledBatch Session::Compile(const Program& program, std::string* why, Precision precision, bool* llvm_failed) {
   Impl& s = *impl_;
+  bool failed_here = false;
+  bool& failed = llvm_failed ? *llvm_failed : failed_here;
+  failed = false;
   auto ctx = std::make_unique<llvm::LLVMContext>();
   auto module = std::make_unique<llvm::Module>("shader", *ctx);
   module->setDataLayout(s.jit->getDataLayout());
@@ -131,16 +134,19 @@ CompiledBatch Session::Compile(const Program& program, std::string* why, Precisi
   llvm::raw_string_ostream os(broken);
   if (llvm::verifyModule(*module, &os)) {
     *why = "internal error, invalid code: " + os.str();
+    failed = true;
     return nullptr;
   }
   Optimise(*module, s.tm.get());
   if (llvm::Error e = s.jit->addIRModule(llvm::orc::ThreadSafeModule(std::move(module), std::move(ctx)))) {
     *why = Message(std::move(e));
+    failed = true;
     return nullptr;
   }
   auto symbol = s.jit->lookup(name);
   if (!symbol) {
     *why = Message(symbol.takeError());
+    failed = true;
     return nullptr;
   }
   return reinterpret_cast<CompiledBatch>(symbol->getAddress());

@@ -19,8 +19,11 @@ class Session {
   // Fast: pixel shaders' pow within its documented precision (emit_math.cpp) on AVX2 and
   // AVX-512; Exact: every result the interpreter's to the bit.
   enum class Precision { Fast, Exact };
-  // The compiled form of `program`; null with *why for a program left to the interpreter.
-  CompiledBatch Compile(const Program& program, std::string* why, Precision precision = Precision::Fast);
+  // The compiled form of `program`; null with *why for a program left to the interpreter, and
+  // *llvm_failed set when LLVM itself failed (rather than the program being one the JIT
+  // leaves to the interpreter).
+  CompiledBatch Compile(const Program& program, std::string* why, Precision precision = Precision::Fast,
+                        bool* llvm_failed = nullptr);
   const Isa& isa() const;
 
   struct Impl;
