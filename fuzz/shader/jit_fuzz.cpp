@@ -17,8 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Program program;
   if (!jit::test::AssembleProgram(text.c_str(), &program).empty()) return 0;
   bool compiled = false;
-  const std::string diff = jit::test::CompareWithInterpreter(program, jit::test::HostIsas().back(), {4, 1, true},
-                                                             &compiled);
+  const std::string diff =
+      jit::test::CompareWithInterpreter(program, jit::test::HostIsas().back(), {4, 1, true}, &compiled);
   if (compiled && !diff.empty()) {
     std::fprintf(stderr, "compiled program differs from the interpreter:\n%s\n", diff.c_str());
     std::abort();

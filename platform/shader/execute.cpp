@@ -140,7 +140,8 @@ uint32_t Executor::Run(const LaneVec* inputs, LaneVec* outputs, uint32_t lane_ma
   const Program* prog = s.program;
   if (!prog) return 0;
   if (s.compiled)
-    if (CompiledBatch run = s.compiled->run.load(std::memory_order_acquire)) return run(&s.bound, inputs, outputs, lane_mask);
+    if (CompiledBatch run = s.compiled->run.load(std::memory_order_acquire))
+      return run(&s.bound, inputs, outputs, lane_mask);
   // Bind inputs.
   for (auto& p : s.in_v) p = &s.zero;
   for (auto& p : s.in_t) p = &s.zero;

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "tests/support/jit_compare.h"
 #include "hlsl.h"
+#include "tests/support/jit_compare.h"
 
 namespace lumaveil::shader::jit::test {
 namespace {

@@ -138,8 +138,9 @@ std::string CompareWithInterpreter(const Program& program, const std::string& is
       for (int c = 0; c < 4; ++c)
         for (int l = 0; l < kLanes; ++l)
           if (!Same(out_interp[o].v[c][l], out_jit[o].v[c][l], options.max_ulps)) {
-            diff << "batch " << batch << " output " << o << "." << "xyzw"[c] << " lane " << l << ": interpreter "
-                 << out_interp[o].v[c][l] << " compiled " << out_jit[o].v[c][l] << "\n";
+            diff << "batch " << batch << " output " << o << "."
+                 << "xyzw"[c] << " lane " << l << ": interpreter " << out_interp[o].v[c][l] << " compiled "
+                 << out_jit[o].v[c][l] << "\n";
             return diff.str() + Disassemble(program);
           }
     if (!diff.str().empty()) return diff.str() + Disassemble(program);

@@ -164,8 +164,7 @@ void Emitter::EmitArithmetic(const Instruction& in) {
   if (!in.predicated) return Write(in.dst, R, nullptr);
   // Predication is per component: each written component has its own lane set.
   for (int c = 0; c < 4; ++c)
-    if ((in.dst.mask >> c) & 1u)
-      WriteComponent(in.dst, c, R[c], b_.CreateAnd(Exec(), LaneBits(Predicate(in.pred, c))));
+    if ((in.dst.mask >> c) & 1u) WriteComponent(in.dst, c, R[c], b_.CreateAnd(Exec(), LaneBits(Predicate(in.pred, c))));
 }
 
 void Emitter::EmitSetp(const Instruction& in) {

@@ -25,7 +25,8 @@ llvm::Value* Emitter::VectorPow(llvm::Value* a, llvm::Value* b) {
   // |s| < 0.172, summed to s^13 (next term below 1e-13).
   llvm::Value* bits = b_.CreateBitCast(x, vq);
   llvm::Value* e = b_.CreateSub(b_.CreateLShr(bits, q(52)), q(1023));
-  llvm::Value* m = b_.CreateBitCast(b_.CreateOr(b_.CreateAnd(bits, q((int64_t(1) << 52) - 1)), q(int64_t(1023) << 52)), vd);
+  llvm::Value* m =
+      b_.CreateBitCast(b_.CreateOr(b_.CreateAnd(bits, q((int64_t(1) << 52) - 1)), q(int64_t(1023) << 52)), vd);
   llvm::Value* high = b_.CreateFCmpOGT(m, d(std::sqrt(2.0)));
   m = b_.CreateSelect(high, b_.CreateFMul(m, d(0.5)), m);
   e = b_.CreateSelect(high, b_.CreateAdd(e, q(1)), e);

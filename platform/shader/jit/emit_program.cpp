@@ -22,7 +22,10 @@ bool IsOutputFile(RegFile f) {
 }  // namespace
 
 Emitter::Emitter(const Program& program, llvm::Module* module, bool vector_pow)
-    : program_(program), module_(module), vector_pow_(vector_pow && program.is_pixel()), ctx_(module->getContext()),
+    : program_(program),
+      module_(module),
+      vector_pow_(vector_pow && program.is_pixel()),
+      ctx_(module->getContext()),
       b_(ctx_) {
   f32_ = b_.getFloatTy();
   i32_ = b_.getInt32Ty();
@@ -288,8 +291,9 @@ Vec4 Emitter::Fetch(const Operand& o) {
 // Relative reads: per lane with a0, the same register for every lane with aL. Reads outside
 // the register file give zero.
 Vec4 Emitter::FetchRelative(const Operand& o) {
-  llvm::Value* offset = o.rel_file == RegFile::Loop ? b_.CreateVectorSplat(kLanes, CurrentAl())
-                                                    : static_cast<llvm::Value*>(b_.CreateLoad(vi_, AddrRegister(o.rel_component)));
+  llvm::Value* offset = o.rel_file == RegFile::Loop
+                            ? b_.CreateVectorSplat(kLanes, CurrentAl())
+                            : static_cast<llvm::Value*>(b_.CreateLoad(vi_, AddrRegister(o.rel_component)));
   llvm::Value* idx = b_.CreateAdd(offset, SplatI(o.index));
   const uint8_t* sw = o.swizzle;
   Vec4 v{};
@@ -380,7 +384,8 @@ std::vector<llvm::Value*> Emitter::CallRuntime(const char* name, llvm::ArrayRef<
   }
   b_.CreateCall(callee, args);
   std::vector<llvm::Value*> r;
-  for (int k = 0; k < results; ++k) r.push_back(b_.CreateLoad(vf_, b_.CreateConstGEP2_32(out->getAllocatedType(), out, 0, uint32_t(k))));
+  for (int k = 0; k < results; ++k)
+    r.push_back(b_.CreateLoad(vf_, b_.CreateConstGEP2_32(out->getAllocatedType(), out, 0, uint32_t(k))));
   return r;
 }
 

@@ -19,7 +19,8 @@ Vec4 Emitter::Derivative(const Vec4& v, bool along_y) {
     }
   }
   Vec4 r{};
-  for (int c = 0; c < 4; ++c) r[c] = b_.CreateFSub(b_.CreateShuffleVector(v[c], to), b_.CreateShuffleVector(v[c], from));
+  for (int c = 0; c < 4; ++c)
+    r[c] = b_.CreateFSub(b_.CreateShuffleVector(v[c], to), b_.CreateShuffleVector(v[c], from));
   return r;
 }
 
@@ -72,8 +73,8 @@ void Emitter::EmitSample(const Instruction& in) {
 void Emitter::EmitTexkill(const Instruction& in) {
   Vec4 v = Fetch(in.src[0]);
   llvm::Value* zero = Splat(0.0f);
-  llvm::Value* negative =
-      b_.CreateOr(b_.CreateOr(b_.CreateFCmpOLT(v[0], zero), b_.CreateFCmpOLT(v[1], zero)), b_.CreateFCmpOLT(v[2], zero));
+  llvm::Value* negative = b_.CreateOr(b_.CreateOr(b_.CreateFCmpOLT(v[0], zero), b_.CreateFCmpOLT(v[1], zero)),
+                                      b_.CreateFCmpOLT(v[2], zero));
   llvm::Value* lanes = b_.CreateAnd(Exec(), LaneBits(negative));
   b_.CreateStore(b_.CreateOr(b_.CreateLoad(i32_, killed_), lanes), killed_);
 }

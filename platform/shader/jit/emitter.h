@@ -56,7 +56,7 @@ class Emitter {
   bool EmitBody(int32_t begin, int32_t end, bool subroutine, std::string* why);
   bool EmitInstruction(const Instruction& in, int32_t pc, Body& body, std::string* why);
   llvm::BasicBlock* BlockAt(Body& body, int32_t pc);
-  void StartBlock(llvm::BasicBlock* bb);  // falls through into bb from the current block
+  void StartBlock(llvm::BasicBlock* bb);                       // falls through into bb from the current block
   llvm::AllocaInst* Slot(llvm::Type* type, const char* name);  // an alloca in the entry block
   llvm::Value* Splat(float v);
   llvm::Value* SplatI(int32_t v);

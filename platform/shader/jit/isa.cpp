@@ -40,7 +40,8 @@ Isa Host() {
     llvm::StringMap<bool> f;
     llvm::sys::getHostCPUFeatures(f);
     std::string features;
-    for (const auto& kv : f) features += (features.empty() ? "" : ",") + std::string(kv.second ? "+" : "-") + kv.first().str();
+    for (const auto& kv : f)
+      features += (features.empty() ? "" : ",") + std::string(kv.second ? "+" : "-") + kv.first().str();
     return {"native", llvm::sys::getHostCPUName().str(), features, 128};
   }
   // A named CPU of the host's level: the code depends on the ISA only, not on the model.

@@ -91,15 +91,16 @@ std::unique_ptr<Session> Session::Create(const Isa& isa, std::string* error) {
   llvm::orc::JITDylib& lib = impl->jit->getMainJITDylib();
   llvm::orc::SymbolMap symbols;
   for (int k = 0; k < kRuntimeSymbolCount; ++k)
-    symbols[impl->jit->mangleAndIntern(kRuntimeSymbols[k].name)] = llvm::JITEvaluatedSymbol(
-        llvm::pointerToJITTargetAddress(kRuntimeSymbols[k].address), llvm::JITSymbolFlags::Exported);
+    symbols[impl->jit->mangleAndIntern(kRuntimeSymbols[k].name)] =
+        llvm::JITEvaluatedSymbol(llvm::pointerToJITTargetAddress(kRuntimeSymbols[k].address),
+                                 llvm::JITSymbolFlags::Exported);
   if (llvm::Error e = lib.define(llvm::orc::absoluteSymbols(std::move(symbols)))) {
     *error = Message(std::move(e));
     return nullptr;
   }
   // What code generation itself may call (floorf where the ISA lacks a rounding instruction).
-  auto process = llvm::orc::DynamicLibrarySearchGenerator::GetForCurrentProcess(
-      impl->jit->getDataLayout().getGlobalPrefix());
+  auto process =
+      llvm::orc::DynamicLibrarySearchGenerator::GetForCurrentProcess(impl->jit->getDataLayout().getGlobalPrefix());
   if (!process) {
     *error = Message(process.takeError());
     return nullptr;
