@@ -59,8 +59,8 @@ sampler2D ColorMap;
 float3 Light(float3 n, float3 v, float3 l, float3 color) {
   float ndotl = max(dot(n, l), 0);
   float3 h = normalize(l + v);
-  float spec = ndotl > 0 ? pow(max(dot(n, h), 1e-6f), SpecularColor.w) : 0;
-  return color * ndotl + SpecularColor.rgb * color * spec;
+  float highlight = ndotl > 0 ? pow(max(dot(n, h), 1e-6f), SpecularColor.w) : 0;
+  return color * ndotl + SpecularColor.rgb * color * highlight;
 }
 
 float4 PS(float3 world : TEXCOORD0, float3 normal : TEXCOORD1, float2 uv : TEXCOORD2) : COLOR {
