@@ -82,7 +82,7 @@ HRESULT BuildFetchLayout(const DeviceState& s, const DrawCall& draw, PipelineDat
 namespace {
 
 // Vertex shader inputs by declaration usage, outputs to attribute slots by semantic.
-HRESULT LinkVertexShader(const DeviceState& s, const DrawCall& draw, const VertexShader& vs, PipelineData* d) {
+HRESULT LinkVertexShader(const DeviceState& s, const DrawCall& draw, VertexShader& vs, PipelineData* d) {
   const shader::Program& prog = vs.program();
   core::ShaderVertexLinks& vlinks = d->vlinks;
   vlinks = core::ShaderVertexLinks{};
@@ -115,7 +115,7 @@ HRESULT LinkVertexShader(const DeviceState& s, const DrawCall& draw, const Verte
   }
   shader::ConstantSet constants{
       &s.vs_f[0][0], kVsConstF, &s.vs_i[0][0], kConstI, reinterpret_cast<const uint32_t*>(s.vs_b), kConstB};
-  d->vs_exec.Bind(&prog, constants, &d->vs_sampler);
+  d->vs_exec.Bind(&prog, constants, &d->vs_sampler, vs.compiled());
   return D3D_OK;
 }
 
@@ -150,7 +150,7 @@ void LinkFixedFunction(const DeviceState& s, PipelineData* d) {
 
 // The pixel shader's inputs from attribute slots (linked by semantic with the vertex
 // shader's outputs), its colour and depth outputs, constants and samplers.
-void LinkPixelShader(const DeviceState& s, const PixelShader& ps, PipelineData* d, uint32_t* attr_mask) {
+void LinkPixelShader(const DeviceState& s, PixelShader& ps, PipelineData* d, uint32_t* attr_mask) {
   const shader::Program& prog = ps.program();
   core::RasterState& rs = d->raster;
   for (int i = 0; i < 16; ++i) {
@@ -160,8 +160,9 @@ void LinkPixelShader(const DeviceState& s, const PixelShader& ps, PipelineData* 
   }
   shader::ConstantSet constants{
       &s.ps_f[0][0], kPsConstF, &s.ps_i[0][0], kConstI, reinterpret_cast<const uint32_t*>(s.ps_b), kConstB};
-  d->ps_exec.Bind(&prog, constants, &d->ps_sampler);
-  for (shader::Executor* e : d->worker_ps_ptr) e->Bind(&prog, constants, &d->ps_sampler);
+  const shader::CompiledSlot* compiled = ps.compiled();
+  d->ps_exec.Bind(&prog, constants, &d->ps_sampler, compiled);
+  for (shader::Executor* e : d->worker_ps_ptr) e->Bind(&prog, constants, &d->ps_sampler, compiled);
   rs.shader.program = &prog;
   rs.shader.executor = &d->ps_exec;
   const auto& ins = prog.inputs();
@@ -191,7 +192,7 @@ HRESULT LinkVertexStage(const DeviceState& s, const DrawCall& draw, PipelineData
   d->links = AttributeLinks{};
   d->point_size_attr = d->point_size_element = -1;
   d->sampled_slots &= 0xFFFFu;  // the vertex samplers' bits are rebuilt here
-  if (const VertexShader* vs = static_cast<const VertexShader*>(s.vertex_shader)) {
+  if (VertexShader* vs = static_cast<VertexShader*>(s.vertex_shader)) {
     d->pretransformed = false;
     return LinkVertexShader(s, draw, *vs, d);
   }
@@ -216,7 +217,7 @@ void LinkPixelStage(const DeviceState& s, PipelineData* d) {
   d->sampled_slots &= ~0xFFFFu;  // the pixel samplers' bits are rebuilt here
   uint32_t attr_mask = 0;        // the attributes the pixel stage reads: only those are interpolated
   DerivePixelFog(s, &rs.fog);
-  if (const PixelShader* ps = static_cast<const PixelShader*>(s.pixel_shader)) {
+  if (PixelShader* ps = static_cast<PixelShader*>(s.pixel_shader)) {
     LinkPixelShader(s, *ps, d, &attr_mask);
     // ps_3_0 shaders do their own fog; earlier versions get the fixed fog blend.
     if (shader::MajorVersion(ps->program().version()) >= 3) rs.fog.enable = false;

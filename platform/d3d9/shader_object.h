@@ -1,5 +1,6 @@
 // IDirect3DVertexShader9 / IDirect3DPixelShader9: the bytecode as given and its decoded,
-// validated program (the shader library's interpreter runs it).
+// validated program (the shader library's interpreter runs it, and the JIT compiles it
+// natively where the build has one).
 #pragma once
 
 #include <cstring>
@@ -8,6 +9,9 @@
 
 #include "com.h"
 #include "interpreter.h"
+#ifdef LUMAVEIL_SHADER_JIT
+#include "jit.h"
+#endif
 
 namespace lumaveil::d3d9 {
 
@@ -32,9 +36,23 @@ class ShaderObject final : public com::Object<Interface>, public DeviceChild {
 
   const shader::Program& program() const { return *program_; }
 
+  // Where the program's compiled form appears (see jit.h): requested when first drawn, null
+  // without the JIT.
+  const shader::CompiledSlot* compiled() {
+#ifdef LUMAVEIL_SHADER_JIT
+    if (!jit_requested_) {
+      jit_requested_ = true;
+      compiled_ = shader::jit::Request(words_.data(), words_.size(), *program_);
+    }
+#endif
+    return compiled_;
+  }
+
  private:
   std::vector<uint32_t> words_;
   std::unique_ptr<shader::Program> program_;
+  bool jit_requested_ = false;
+  const shader::CompiledSlot* compiled_ = nullptr;
 };
 
 using VertexShader = ShaderObject<IDirect3DVertexShader9>;

@@ -10,6 +10,8 @@
 #include <limits>
 
 #include "interpreter.h"
+#include "math_ops.h"
+#include "opinfo.h"
 
 namespace lumaveil::shader {
 
@@ -21,14 +23,6 @@ inline float Rcp(float a) { return a == 1.0f ? 1.0f : 1.0f / a; }
 inline float Rsq(float a) {
   float x = std::fabs(a);
   return x == 1.0f ? 1.0f : 1.0f / std::sqrt(x);
-}
-inline float Log2(float a) {
-  float x = std::fabs(a);
-  return x == 0.0f ? -std::numeric_limits<float>::infinity() : std::log2(x);
-}
-inline float Pow(float a, float b) {
-  float x = std::fabs(a);
-  return std::pow(x, b);
 }
 inline float Sign(float a) { return a > 0.0f ? 1.0f : (a < 0.0f ? -1.0f : 0.0f); }
 
@@ -69,6 +63,8 @@ struct LoopFrame {
 struct Executor::State {
   const Program* program = nullptr;
   TextureSampler* sampler = nullptr;
+  const CompiledSlot* compiled = nullptr;
+  BoundState bound;
   float c[256][4] = {};
   int32_t i[16][4] = {};
   bool b[16] = {};
@@ -94,10 +90,13 @@ struct Executor::State {
 Executor::Executor() : state_(new State()) {}
 Executor::~Executor() { delete state_; }
 
-void Executor::Bind(const Program* program, const ConstantSet& k, TextureSampler* sampler) {
+void Executor::Bind(const Program* program, const ConstantSet& k, TextureSampler* sampler,
+                    const CompiledSlot* compiled) {
   State& s = *state_;
   s.program = program;
   s.sampler = sampler;
+  s.compiled = compiled;
+  s.bound = BoundState{s.c, s.i, s.b, sampler};
   std::memset(s.c, 0, sizeof(s.c));
   std::memset(s.i, 0, sizeof(s.i));
   std::memset(s.b, 0, sizeof(s.b));
@@ -140,6 +139,9 @@ uint32_t Executor::Run(const LaneVec* inputs, LaneVec* outputs, uint32_t lane_ma
   State& s = *state_;
   const Program* prog = s.program;
   if (!prog) return 0;
+  if (s.compiled)
+    if (CompiledBatch run = s.compiled->run.load(std::memory_order_acquire))
+      return run(&s.bound, inputs, outputs, lane_mask);
   // Bind inputs.
   for (auto& p : s.in_v) p = &s.zero;
   for (auto& p : s.in_t) p = &s.zero;
@@ -535,13 +537,13 @@ uint32_t Executor::Run(const LaneVec* inputs, LaneVec* outputs, uint32_t lane_ma
             replicated([&](int l) { return Rsq(A.v[0][l]); });
             break;
           case Opcode::Exp:
-            replicated([&](int l) { return std::exp2(A.v[0][l]); });
+            replicated([&](int l) { return math::Exp2(A.v[0][l]); });
             break;
           case Opcode::Log:
-            replicated([&](int l) { return Log2(A.v[0][l]); });
+            replicated([&](int l) { return math::Log2(A.v[0][l]); });
             break;
           case Opcode::Pow:
-            replicated([&](int l) { return Pow(A.v[0][l], B.v[0][l]); });
+            replicated([&](int l) { return math::Pow(A.v[0][l], B.v[0][l]); });
             break;
           case Opcode::Dp3:
             replicated([&](int l) { return A.v[0][l] * B.v[0][l] + A.v[1][l] * B.v[1][l] + A.v[2][l] * B.v[2][l]; });
@@ -571,8 +573,8 @@ uint32_t Executor::Run(const LaneVec* inputs, LaneVec* outputs, uint32_t lane_ma
             break;
           case Opcode::SinCos:
             for (int l = 0; l < kLanes; ++l) {
-              R.v[0][l] = std::cos(A.v[0][l]);
-              R.v[1][l] = std::sin(A.v[0][l]);
+              R.v[0][l] = math::Cos(A.v[0][l]);
+              R.v[1][l] = math::Sin(A.v[0][l]);
               R.v[2][l] = R.v[3][l] = 0.0f;
             }
             break;
@@ -581,7 +583,7 @@ uint32_t Executor::Run(const LaneVec* inputs, LaneVec* outputs, uint32_t lane_ma
               float x = A.v[0][l], y = A.v[1][l], w = std::clamp(A.v[3][l], -128.0f, 128.0f);
               R.v[0][l] = 1.0f;
               R.v[1][l] = x > 0.0f ? x : 0.0f;
-              R.v[2][l] = (x > 0.0f && y > 0.0f) ? std::pow(y, w) : 0.0f;
+              R.v[2][l] = (x > 0.0f && y > 0.0f) ? math::Pow(y, w) : 0.0f;
               R.v[3][l] = 1.0f;
             }
             break;
@@ -598,8 +600,7 @@ uint32_t Executor::Run(const LaneVec* inputs, LaneVec* outputs, uint32_t lane_ma
           case Opcode::M3x4:
           case Opcode::M3x3:
           case Opcode::M3x2: {
-            int rows = (in.op == Opcode::M4x4 || in.op == Opcode::M3x4) ? 4 : (in.op == Opcode::M3x2 ? 2 : 3);
-            int dims = (in.op == Opcode::M4x4 || in.op == Opcode::M4x3) ? 4 : 3;
+            const auto [rows, dims] = MatrixShapeOf(in.op);
             for (int k = 0; k < 4; ++k) {
               if (k >= rows) {
                 for (int l = 0; l < kLanes; ++l) R.v[k][l] = 0.0f;

@@ -21,6 +21,7 @@
 // Nothing here allocates during Run; Decode and Bind may.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -124,6 +125,25 @@ class TextureSampler {
   virtual void Sample(const SampleRequest& request) = 0;
 };
 
+// What a program compiled to native code (platform/shader/jit) reads besides its inputs: the
+// constants as Bind leaves them (the program's literals applied) and the sampler.
+struct BoundState {
+  const float (*c)[4] = nullptr;    // 256 float4 registers
+  const int32_t (*i)[4] = nullptr;  // 16 int4 registers
+  const bool* b = nullptr;          // 16 bool registers
+  TextureSampler* sampler = nullptr;
+};
+
+// A compiled program: runs one batch exactly as Executor::Run runs the program it came from.
+using CompiledBatch = uint32_t (*)(const BoundState* bound, const LaneVec* inputs, LaneVec* outputs,
+                                   uint32_t lane_mask);
+
+// Where a program's compiled function appears once it is ready: null until then, and for good
+// when the program is not compiled. Owned by the compiler; lives as long as the process.
+struct CompiledSlot {
+  std::atomic<CompiledBatch> run{nullptr};
+};
+
 // A validated program. Decode rejects anything malformed or invalid for its version
 // (validity.h): unknown opcodes, wrong parameter counts, registers out of the version's range,
 // modifiers, swizzles and write masks the version does not allow, too many instruction slots,
@@ -191,7 +211,10 @@ class Executor {
 
   // Binds the program, its constants (copied, with the program's literals applied) and the
   // sampler callback (may be null when the program samples nothing) for the following Runs.
-  void Bind(const Program* program, const ConstantSet& constants, TextureSampler* sampler);
+  // With `compiled`, Run calls the compiled function as soon as the slot holds one and
+  // interprets until then.
+  void Bind(const Program* program, const ConstantSet& constants, TextureSampler* sampler,
+            const CompiledSlot* compiled = nullptr);
 
   // Runs the bound program on one batch. inputs[k] feeds program.inputs()[k]; outputs[k]
   // receives program.outputs()[k] (components never written are 0, w is 1). Colour outputs

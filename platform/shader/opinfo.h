@@ -189,6 +189,16 @@ inline uint8_t ComponentsRead(Opcode op, uint8_t dst_mask, uint32_t k) {
 inline constexpr float kSinCosConst1[4] = {-1.5500992e-006f, -2.1701389e-005f, 0.0026041667f, 0.00026041668f};
 inline constexpr float kSinCosConst2[4] = {-0.020833334f, -0.12500000f, 1.0f, 0.50000000f};
 
+// m4x4 ... m3x2: rows written (the other components are 0) and the components each row's dot
+// product takes.
+struct MatrixShape {
+  int rows, dims;
+};
+inline MatrixShape MatrixShapeOf(Opcode op) {
+  return {(op == Opcode::M4x4 || op == Opcode::M3x4) ? 4 : (op == Opcode::M3x2 ? 2 : 3),
+          (op == Opcode::M4x4 || op == Opcode::M4x3) ? 4 : 3};
+}
+
 inline bool IsTextureOp(Opcode op) {
   return op == Opcode::Texld || op == Opcode::Texldp || op == Opcode::Texldb || op == Opcode::Texldl ||
          op == Opcode::Texldd;

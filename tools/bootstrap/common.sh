@@ -9,7 +9,7 @@ LUMAVEIL_PACKAGES=(
   libsdl2-dev libx11-dev libfreetype-dev libfontconfig-dev fonts-liberation libstb-dev libjpeg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb openbox xdotool imagemagick x11-utils python3
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev llvm-14-dev
   libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri
 )
 
