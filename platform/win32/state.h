@@ -62,6 +62,8 @@ bool X11PlaceClient(SDL_Window* window, int x, int y, bool decorated);
 // In a page, a popup window covering the screen is the canvas in the browser's full screen
 // (page_fullscreen.cpp): `on` asks for it, false leaves it.
 void ShowPageFullscreen(bool on);
+// Gives the program's turn back to the page until the page's next turn (page_yield.cpp).
+void YieldToPage();
 #endif
 
 // >>classes and windows (window.cpp)
