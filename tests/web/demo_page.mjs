@@ -47,28 +47,32 @@ export async function openDemo(browser, server, options) {
 export const loadedBuild = `[...document.scripts].map((s) => s.src.split('/').pop()).find((n) => n.startsWith('lumaveil'))`;
 export const pageStatus = `document.getElementById('status').textContent`;
 
+// Bytes the page computes (an expression giving a Uint8Array), brought over in pieces: the
+// protocol drops a message of more than a few megabytes.
+async function pageBytes(page, expression) {
+  const length = await page.evaluate(`(window.lumaveilBytes = ${expression}).length`);
+  const pieces = [];
+  for (let at = 0; at < length; at += 1 << 20) {
+    pieces.push(Buffer.from(await page.evaluate(`(() => {
+      const d = window.lumaveilBytes.subarray(${at}, ${at + (1 << 20)});
+      let s = '';
+      for (let i = 0; i < d.length; i += 0x8000) s += String.fromCharCode.apply(null, d.subarray(i, i + 0x8000));
+      return btoa(s);
+    })()`), 'base64'));
+  }
+  return Buffer.concat(pieces);
+}
+
 // The canvas as a picture {width, height, data: RGBA}.
 export async function canvasPicture(page) {
-  const [width, height, base64] = await page.evaluate(`(() => {
-    const c = document.getElementById('canvas');
-    const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
-    let s = '';
-    for (let i = 0; i < d.length; i += 0x8000) s += String.fromCharCode.apply(null, d.subarray(i, i + 0x8000));
-    return [c.width, c.height, btoa(s)];
-  })()`);
-  return { width, height, data: Buffer.from(base64, 'base64') };
+  const [width, height] = await page.evaluate(`[document.getElementById('canvas').width, document.getElementById('canvas').height]`);
+  const data = await pageBytes(page, `new Uint8Array(document.getElementById('canvas').getContext('2d')
+    .getImageData(0, 0, ${width}, ${height}).data.buffer)`);
+  return { width, height, data };
 }
 
 // A file of the page's file system, e.g. a frame a script's `shot` wrote.
-export async function pageFile(page, path) {
-  const base64 = await page.evaluate(`(() => {
-    const d = FS.readFile(${JSON.stringify(path)});
-    let s = '';
-    for (let i = 0; i < d.length; i += 0x8000) s += String.fromCharCode.apply(null, d.subarray(i, i + 0x8000));
-    return btoa(s);
-  })()`);
-  return Buffer.from(base64, 'base64');
-}
+export const pageFile = (page, path) => pageBytes(page, `FS.readFile(${JSON.stringify(path)})`);
 
 export const readPicture = (file) => decodePng(readFileSync(file));
 
