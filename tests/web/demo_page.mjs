@@ -1,29 +1,23 @@
-// What the browser tests share: the page's server (tools/web/serve.py on a free port), the demo's
+// What the browser tests share: the page's server (tools/web/serve.mjs), the demo's
 // page opened with settings and files of a run's own, the canvas and the page's files read back
 // as pictures, the picture comparison of the native picture tests, and native runs of the demo
 // for the texts and frames a page must match. LUMAVEIL_WEB_DIR is the page's folder (build-web),
 // LUMAVEIL_BUILD the native build (build).
-import { spawn, spawnSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { decodePng } from './png.mjs';
 import { frameCounter } from '../../tools/web/page_probes.mjs';
+import { servePage } from '../../tools/web/serve.mjs';
 
 export const root = join(dirname(fileURLToPath(import.meta.url)), '../..');
 export const webDir = process.env.LUMAVEIL_WEB_DIR || join(root, 'build-web');
 export const nativeBuild = process.env.LUMAVEIL_BUILD || join(root, 'build');
 export const background = [100, 149, 237];  // the demo's clear colour
 
-export async function startServer() {
-  const child = spawn('python3', [join(root, 'tools/web/serve.py'), webDir, '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
-  const pageUrl = await new Promise((resolve, reject) => {
-    child.stdout.once('data', (line) => resolve(String(line).trim()));
-    child.on('exit', (code) => reject(new Error(`serve.py exited with code ${code}`)));
-  });
-  return { pageUrl, stop: () => child.kill() };
-}
+export const startServer = () => servePage(webDir);
 
 // The page's URL: `settings` go to the query string (LUMAVEIL_* and the page's own), `files` maps
 // a path in the page's file system to its text (null removes the file), sent as data: URLs.

@@ -4,26 +4,25 @@
 //   node --experimental-websocket fps.mjs [BUILD_WEB_DIR [SECONDS]]
 // Prints one line per build: one thread (lumaveil.js) and all threads (lumaveil-mt.js, one
 // worker per processor the browser reports), where the threads build is there.
-import { spawn } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { launchChromium } from './devtools.mjs';
 import { firstFrameProbe, frameCounter } from './page_probes.mjs';
+import { servePage } from './serve.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const dir = process.argv[2] || join(here, '../../build-web');
 const seconds = Number(process.argv[3] || 5);
 
-const server = spawn('python3', [join(here, 'serve.py'), dir, '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
-const pageUrl = await new Promise((resolve) => server.stdout.once('data', (line) => resolve(String(line).trim())));
+const server = await servePage(dir);
 const browser = await launchChromium();
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 async function measure(query) {
   const page = await browser.newPage();
   await page.addInitScript(frameCounter);
-  await page.navigate(pageUrl + query);
+  await page.navigate(server.pageUrl + query);
   await page.waitFor(firstFrameProbe, 30000, 'first frame');
   await sleep(1000);
   const [frames0, t0] = await page.evaluate('[lumaveilFrames, performance.now()]');
@@ -34,11 +33,14 @@ async function measure(query) {
   return { fps: (frames1 - frames0) * 1000 / (t1 - t0), threads };
 }
 
-const one = await measure('?threads=0');
-console.log(`one thread: ${one.fps.toFixed(1)} frames per second`);
-if (existsSync(join(dir, 'lumaveil-mt.js'))) {
-  const all = await measure('');
-  console.log(`all threads (${all.threads}): ${all.fps.toFixed(1)} frames per second`);
+try {
+  const one = await measure('?threads=0');
+  console.log(`one thread: ${one.fps.toFixed(1)} frames per second`);
+  if (existsSync(join(dir, 'lumaveil-mt.js'))) {
+    const all = await measure('');
+    console.log(`all threads (${all.threads}): ${all.fps.toFixed(1)} frames per second`);
+  }
+} finally {
+  await browser.close();
+  server.stop();
 }
-await browser.close();
-server.kill();
