@@ -4,11 +4,13 @@
 // for the texts and frames a page must match. LUMAVEIL_WEB_DIR is the page's folder (build-web),
 // LUMAVEIL_BUILD the native build (build).
 import { spawnSync } from 'node:child_process';
+import { after, before } from 'node:test';
 import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { decodePng } from './png.mjs';
+import { launchChromium } from '../../tools/web/devtools.mjs';
 import { frameCounter } from '../../tools/web/page_probes.mjs';
 import { servePage } from '../../tools/web/serve.mjs';
 
@@ -18,6 +20,21 @@ export const nativeBuild = process.env.LUMAVEIL_BUILD || join(root, 'build');
 export const background = [100, 149, 237];  // the demo's clear colour
 
 export const startServer = () => servePage(webDir);
+
+// The page's server and one headless Chromium for a test file: started before its tests, closed
+// after them. Returns {server, browser}, filled in once the tests start.
+export function pageSession() {
+  const session = {};
+  before(async () => {
+    session.server = await startServer();
+    session.browser = await launchChromium();
+  });
+  after(async () => {
+    await session.browser?.close();
+    session.server?.stop();
+  });
+  return session;
+}
 
 // The page's URL: `settings` go to the query string (LUMAVEIL_* and the page's own), `files` maps
 // a path in the page's file system to its text (null removes the file), sent as data: URLs.
@@ -39,7 +56,8 @@ export async function openDemo(browser, server, options) {
 
 // Which build the page runs: 'lumaveil-mt.js' with worker threads, 'lumaveil.js' without.
 export const loadedBuild = `[...document.scripts].map((s) => s.src.split('/').pop()).find((n) => n.startsWith('lumaveil'))`;
-export const pageStatus = `document.getElementById('status').textContent`;
+// The page's status line ('' while the page is still loading).
+export const pageStatus = `(document.getElementById('status')?.textContent ?? '')`;
 
 // Bytes the page computes (an expression giving a Uint8Array), brought over in pieces: the
 // protocol drops a message of more than a few megabytes.

@@ -2,12 +2,11 @@
 // native build shows (the page's dialog, with the same text), and the page goes on saying why it
 // stopped once the dialog is gone; a file the page cannot fetch says so instead of leaving a
 // blank canvas.
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
-import { launchChromium } from '../../tools/web/devtools.mjs';
-import { demoUrl, openDemo, pageStatus, root, runNative, startServer } from './demo_page.mjs';
+import { demoUrl, openDemo, pageStatus, root, runNative, pageSession } from './demo_page.mjs';
 
 const effect = readFileSync(join(root, 'content/vertex_lighting.fx'), 'utf8');
 const cases = [
@@ -17,15 +16,7 @@ const cases = [
   ['a missing texture', { 'color_map.dds': null }],
 ];
 
-let server, browser;
-before(async () => {
-  server = await startServer();
-  browser = await launchChromium();
-});
-after(async () => {
-  await browser?.close();
-  server?.stop();
-});
+const session = pageSession();
 
 for (const [name, files] of cases) {
   test(`${name}: the native build's message box`, async () => {
@@ -35,7 +26,7 @@ for (const [name, files] of cases) {
     assert.ok(separator > 0, 'no message box from the native build: ' + native.stderr);
     const caption = native.stderr.slice(0, separator), text = native.stderr.slice(separator + 2).replace(/\n$/, '');
 
-    const page = await openDemo(browser, server, { files: Object.fromEntries(
+    const page = await openDemo(session.browser, session.server, { files: Object.fromEntries(
       Object.entries(files).map(([file, body]) => ['/content/' + file, body])) });
     try {
       const status = await page.waitFor(`${pageStatus}.includes('The demo exited') && ${pageStatus}`, 20000, 'end of the demo');
@@ -48,9 +39,9 @@ for (const [name, files] of cases) {
 }
 
 test('a file the page cannot fetch: the page says so', async () => {
-  const page = await browser.newPage();
+  const page = await session.browser.newPage();
   try {
-    await page.navigate(demoUrl(server) + '&' + new URLSearchParams({ 'file:/content/vertex_lighting.fx': 'no-such-file.fx' }));
+    await page.navigate(demoUrl(session.server) + '&' + new URLSearchParams({ 'file:/content/vertex_lighting.fx': 'no-such-file.fx' }));
     const status = await page.waitFor(`${pageStatus}.startsWith('The demo stopped') && ${pageStatus}`, 20000, 'the reason');
     assert.match(status, /cannot fetch no-such-file\.fx for \/content\/vertex_lighting\.fx: 404/);
     assert.deepEqual(page.dialogs, []);

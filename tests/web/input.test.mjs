@@ -6,9 +6,8 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
-import { launchChromium } from '../../tools/web/devtools.mjs';
 import { firstFrameProbe } from '../../tools/web/page_probes.mjs';
-import { background, canvasPicture, cubeInArea, differingPixels, openDemo, picturesMatch, readPicture, root, startServer } from './demo_page.mjs';
+import { background, canvasPicture, cubeInArea, differingPixels, openDemo, picturesMatch, readPicture, root, pageSession } from './demo_page.mjs';
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const golden = (name) => readPicture(join(root, 'tests/e2e/golden', name + '.png'));
@@ -85,21 +84,13 @@ async function settled(page, area = kBelowOverlay) {
   throw new Error('the picture does not settle');
 }
 
-let server, browser;
-before(async () => {
-  server = await startServer();
-  browser = await launchChromium();
-});
-after(async () => {
-  await browser?.close();
-  server?.stop();
-});
+const session = pageSession();
 
 for (const threads of [false, true]) {
   describe(threads ? 'worker threads' : 'one thread', () => {
     let page;
     before(async () => {
-      page = await openDemo(browser, server, { threads });
+      page = await openDemo(session.browser, session.server, { threads });
       await page.waitFor(firstFrameProbe, 10000, 'first frame');
     });
     after(() => page.close());

@@ -8,11 +8,10 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { rmSync } from 'node:fs';
 import { join } from 'node:path';
-import { launchChromium } from '../../tools/web/devtools.mjs';
 import { firstFrameProbe } from '../../tools/web/page_probes.mjs';
 import { decodePng } from './png.mjs';
 import {
-  differingPixels, loadedBuild, openDemo, pageFile, pageStatus, picturesMatch, readPicture, root, runNative, startServer,
+  differingPixels, loadedBuild, openDemo, pageFile, pageStatus, picturesMatch, readPicture, root, runNative, pageSession,
 } from './demo_page.mjs';
 
 const kFirstFrameMs = 10000;  // from opening the page, on a loaded 2-core machine
@@ -47,23 +46,20 @@ frame 7 shot ${out}/programmable-point.png
 frame 8 close
 `;
 
-let server, browser, nativeFrames;
-before(async () => {
-  server = await startServer();
-  browser = await launchChromium();
+const session = pageSession();
+let nativeFrames;
+before(() => {
   const run = runNative({ settings: { LUMAVEIL_FRAME_MS: '16' }, script: nativeScript('@OUT@') });
   assert.equal(run.code, 0, 'native run: ' + run.stderr);
   nativeFrames = run.out;
 });
-after(async () => {
-  await browser?.close();
-  server?.stop();
+after(() => {
   if (nativeFrames) rmSync(nativeFrames, { recursive: true, force: true });
 });
 
 // Runs the script in a page to its `close` and returns the frames it shot, by case name.
 async function scriptedFrames(threads, script, cases) {
-  const page = await openDemo(browser, server, {
+  const page = await openDemo(session.browser, session.server, {
     threads, settings: { LUMAVEIL_FRAME_MS: '16', LUMAVEIL_SCRIPT: '/shots/run.script' },
     files: { '/shots/run.script': script('/shots') },
   });
@@ -87,7 +83,7 @@ function assertSame(name, reference, frame) {
 for (const threads of [false, true]) {
   describe(threads ? 'worker threads' : 'one thread', () => {
     test('the first frame is on the canvas in time', async () => {
-      const page = await openDemo(browser, server, { threads });
+      const page = await openDemo(session.browser, session.server, { threads });
       const start = Date.now();
       try {
         await page.waitFor(firstFrameProbe, kFirstFrameMs, 'first frame');
