@@ -36,7 +36,11 @@ constexpr ButtonSet kButtonSets[] = {
 int PageDialog(const ButtonSet& set, const char* caption, const char* text) {
   std::fprintf(stderr, "%s: %s\n", caption, text);
   std::fflush(stderr);
-  EM_ASM({ if (Module['onMessageBox']) Module['onMessageBox'](UTF8ToString($0), UTF8ToString($1)); }, caption, text);
+  EM_ASM(
+      {
+        if (Module['onMessageBox']) Module['onMessageBox'](UTF8ToString($0), UTF8ToString($1));
+      },
+      caption, text);
   if (set.count == 1) {
     EM_ASM({ alert(UTF8ToString($0) + "\n\n" + UTF8ToString($1)); }, caption, text);
     return set.ids[0];

@@ -20,12 +20,12 @@ void ShowPageFullscreen(bool on) {
   if (on) {
     MAIN_THREAD_EM_ASM({
       var canvas = Module['canvas'];
-      if (canvas && document.fullscreenElement !== canvas && canvas.requestFullscreen)
-        canvas.requestFullscreen().catch(function(error) { console.warn('full screen refused: ' + error.message); });
+      if (document.fullscreenElement == canvas) return;
+      canvas.requestFullscreen().catch(function(error) { console.warn('full screen refused: ' + error.message); });
     });
   } else {
     MAIN_THREAD_EM_ASM({
-      if (document.fullscreenElement) document.exitFullscreen().catch(function() {});
+      if (document.fullscreenElement) document.exitFullscreen();
     });
   }
 }

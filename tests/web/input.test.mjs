@@ -65,6 +65,8 @@ async function wheel(page, at, notches) {  // notches > 0: towards the user
 }
 
 const kBelowOverlay = [0, 120, 683, 264];  // the client area under the overlay's text, windowed
+// The rows below the overlay, for comparing frames whose frame-rate figures differ.
+const belowOverlay = (p) => ({ ...p, data: p.data.subarray(kBelowOverlay[1] * p.width * 4), height: p.height - kBelowOverlay[1] });
 // The canvas once the frames have caught up with the input: two pictures a few frames apart
 // that agree below the overlay (whose frame rate changes).
 async function settled(page, area = kBelowOverlay) {
@@ -104,12 +106,10 @@ for (const threads of [false, true]) {
       await press(page, 'h');
       await press(page, 'return');  // fixed function
       frame = await settled(page);
-      // Below the overlay, whose frame rate is the page's own.
-      const lower = (p) => ({ ...p, data: p.data.subarray(120 * p.width * 4), height: p.height - 120 });
-      assert.ok(picturesMatch(lower(golden('ff-spot')), lower(frame)), 'Return did not switch to the fixed-function spot light');
+      assert.ok(picturesMatch(belowOverlay(golden('ff-spot')), belowOverlay(frame)), 'Return did not switch to the fixed-function spot light');
       await press(page, 'backspace');
       frame = await settled(page);
-      assert.ok(picturesMatch(lower(golden('ff-point')), lower(frame)), 'Backspace did not go back to the point light');
+      assert.ok(picturesMatch(belowOverlay(golden('ff-point')), belowOverlay(frame)), 'Backspace did not go back to the point light');
       await press(page, 'space');
       await press(page, 'space');
       await press(page, 'return');  // back to the effect's directional light, as the page started
@@ -147,7 +147,7 @@ for (const threads of [false, true]) {
       await altEnter(page);
       await page.waitFor(`document.fullscreenElement === null && document.getElementById('canvas').width === 683`, 5000, 'window again');
       const back = await settled(page);
-      assert.ok(picturesMatch(cubeCrop(windowed), cubeCrop(back)), 'the window does not show what it showed before');
+      assert.ok(picturesMatch(belowOverlay(windowed), belowOverlay(back)), 'the window does not show what it showed before');
     });
 
     test('a page without the focus draws no frames until it is clicked again', async () => {
@@ -162,9 +162,4 @@ for (const threads of [false, true]) {
       await page.waitFor(`lumaveilFrames > ${frames + 3}`, 5000, 'frames after the focus came back');
     });
   });
-}
-
-// A picture below the overlay, for comparing frames whose frame-rate figures differ.
-function cubeCrop(p) {
-  return { ...p, data: p.data.subarray(kBelowOverlay[1] * p.width * 4), height: p.height - kBelowOverlay[1] };
 }
