@@ -136,5 +136,6 @@ export function runNative({ files = {}, settings = {}, script } = {}) {
     env.LUMAVEIL_SCRIPT = join(out, 'run.script');
   }
   const run = spawnSync(join(nativeBuild, 'lumaveil'), [], { cwd: content, env, encoding: 'utf8', timeout: 60000 });
+  if (run.error) throw new Error(`the native demo in ${nativeBuild} (LUMAVEIL_BUILD) did not run: ${run.error.message}`);
   return { code: run.status, stderr: run.stderr, out };
 }
