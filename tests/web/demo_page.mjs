@@ -59,20 +59,14 @@ export const loadedBuild = `[...document.scripts].map((s) => s.src.split('/').po
 // The page's status line ('' while the page is still loading).
 export const pageStatus = `(document.getElementById('status')?.textContent ?? '')`;
 
-// Bytes the page computes (an expression giving a Uint8Array), brought over in pieces: the
-// protocol drops a message of more than a few megabytes.
+// Bytes the page computes (an expression giving a Uint8Array).
 async function pageBytes(page, expression) {
-  const length = await page.evaluate(`(window.lumaveilBytes = ${expression}).length`);
-  const pieces = [];
-  for (let at = 0; at < length; at += 1 << 20) {
-    pieces.push(Buffer.from(await page.evaluate(`(() => {
-      const d = window.lumaveilBytes.subarray(${at}, ${at + (1 << 20)});
-      let s = '';
-      for (let i = 0; i < d.length; i += 0x8000) s += String.fromCharCode.apply(null, d.subarray(i, i + 0x8000));
-      return btoa(s);
-    })()`), 'base64'));
-  }
-  return Buffer.concat(pieces);
+  return Buffer.from(await page.evaluate(`(() => {
+    const d = ${expression};
+    let s = '';
+    for (let i = 0; i < d.length; i += 0x8000) s += String.fromCharCode.apply(null, d.subarray(i, i + 0x8000));
+    return btoa(s);
+  })()`), 'base64');
 }
 
 // The canvas as a picture {width, height, data: RGBA}.

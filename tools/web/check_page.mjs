@@ -2,7 +2,7 @@
 // black), saves that frame's canvas (OUT with .canvas.png for .png) and a screenshot of the page,
 // and prints the page's console and status line. Exit code 0 when a frame arrived in time, 1
 // otherwise.
-//   node --experimental-websocket check_page.mjs URL OUT.png [TIMEOUT_MS [SETTLE_MS]]
+//   node check_page.mjs URL OUT.png [TIMEOUT_MS [SETTLE_MS]]
 // SETTLE_MS: how long the page runs on after its first frame before the screenshot.
 import { writeFileSync } from 'node:fs';
 import { launchChromium } from './devtools.mjs';

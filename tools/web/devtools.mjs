@@ -1,12 +1,13 @@
-// Headless Chromium driven through the DevTools protocol (Node's built-in WebSocket, so node
-// runs with --experimental-websocket): the page check, the frame-rate measurement and the
-// browser tests open the demo's page with it. The screen is 1366x768, the native build's
-// virtual screen, so the demo sizes its window as it does there. A page's console, uncaught
-// exceptions and dialogs are recorded; a dialog (a message box) is accepted, as a person would.
+// Headless Chromium driven through the DevTools protocol (over websocket.mjs): the page check,
+// the frame-rate measurement and the browser tests open the demo's page with it. The screen is
+// 1366x768, the native build's virtual screen, so the demo sizes its window as it does there. A
+// page's console, uncaught exceptions and dialogs are recorded; a dialog (a message box) is
+// accepted, as a person would.
 import { spawn } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { connectWebSocket } from './websocket.mjs';
 
 export async function launchChromium({ width = 1366, height = 768 } = {}) {
   const profile = mkdtempSync(join(tmpdir(), 'lumaveil-chromium-'));
@@ -24,11 +25,7 @@ export async function launchChromium({ width = 1366, height = 768 } = {}) {
     });
     child.on('exit', () => reject(new Error('chromium exited: ' + text)));
   });
-  const socket = new WebSocket(endpoint);
-  await new Promise((resolve, reject) => {
-    socket.addEventListener('open', resolve);
-    socket.addEventListener('error', () => reject(new Error('no DevTools connection to ' + endpoint)));
-  });
+  const socket = await connectWebSocket(endpoint);
   return new Browser(child, exited, socket, profile);
 }
 
@@ -41,7 +38,7 @@ class Browser {
     this.nextId = 1;
     this.pending = new Map();
     this.sessions = new Map();  // sessionId -> Page
-    socket.addEventListener('message', (event) => this.receive(JSON.parse(event.data)));
+    socket.onmessage = (text) => this.receive(JSON.parse(text));
   }
 
   receive(msg) {
@@ -73,7 +70,7 @@ class Browser {
 
   // Closed through the protocol, so the browser shuts its helpers down; killed if it does not.
   async close() {
-    if (this.socket.readyState === WebSocket.OPEN) this.send('Browser.close').catch(() => {});
+    if (this.socket.isOpen()) this.send('Browser.close').catch(() => {});
     else this.child.kill();
     const kill = setTimeout(() => this.child.kill('SIGKILL'), 5000);
     await this.exited;

@@ -1,7 +1,7 @@
 // Frames per second of the demo's page in headless Chromium (a 1366x768 screen, so the demo's
 // window is 683x384 with its 8 samples): the page is served from the build folder, each build
 // runs for a warm-up second and then SECONDS seconds, counting the frames put on the canvas.
-//   node --experimental-websocket fps.mjs [BUILD_WEB_DIR [SECONDS]]
+//   node fps.mjs [BUILD_WEB_DIR [SECONDS]]
 // Prints one line per build: one thread (lumaveil.js) and all threads (lumaveil-mt.js, one
 // worker per processor the browser reports), where the threads build is there.
 import { existsSync } from 'node:fs';
