@@ -11,7 +11,8 @@ log="$(mktemp)"
 trap 'rm -f "$log"' EXIT
 status=0
 for file in "$root"/tests/web/*.test.mjs; do
-  node --test --test-reporter=tap "$file" | tee -a "$log" || status=1
+  # A file that hangs (a browser that stops answering) is ended: none takes more than a minute.
+  timeout -k 10 300 node --test --test-reporter=tap "$file" | tee -a "$log" || status=1
 done
 passed=$(awk '/^# pass / {n += $3} END {print n + 0}' "$log")
 failed=$(awk '/^# fail / {n += $3} END {print n + 0}' "$log")

@@ -15,7 +15,9 @@ export async function launchChromium({ width = 1366, height = 768 } = {}) {
     '--remote-debugging-port=0', `--user-data-dir=${profile}`, `--window-size=${width},${height}`,
     `--screen-info={${width}x${height}}`, 'about:blank'], { stdio: ['ignore', 'ignore', 'pipe'] });
   const exited = new Promise((resolve) => child.on('exit', resolve));
-  process.on('exit', () => child.kill('SIGKILL'));  // not left behind by a script that fails
+  // Not left behind by a script that fails or is stopped.
+  process.on('exit', () => child.kill('SIGKILL'));
+  process.once('SIGTERM', () => process.exit(1));
   const endpoint = await new Promise((resolve, reject) => {
     let text = '';
     child.stderr.on('data', (chunk) => {
@@ -39,6 +41,11 @@ class Browser {
     this.pending = new Map();
     this.sessions = new Map();  // sessionId -> Page
     socket.onmessage = (text) => this.receive(JSON.parse(text));
+    // Whatever was asked and not answered fails when the browser goes away.
+    socket.onclose = () => {
+      for (const { reject } of this.pending.values()) reject(new Error('chromium closed the DevTools connection'));
+      this.pending.clear();
+    };
   }
 
   receive(msg) {
@@ -52,6 +59,7 @@ class Browser {
   }
 
   send(method, params = {}, sessionId) {
+    if (!this.socket.isOpen()) return Promise.reject(new Error('chromium closed the DevTools connection'));
     const id = this.nextId++;
     this.socket.send(JSON.stringify({ id, method, params, sessionId }));
     return new Promise((resolve, reject) => this.pending.set(id, { resolve, reject }));

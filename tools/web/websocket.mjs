@@ -2,7 +2,7 @@
 // Node 18 (Debian's) has no WebSocket of its own, and Node's experimental one drops messages of
 // more than a few megabytes. Text messages only, as the protocol uses; pings are answered.
 //   const ws = await connectWebSocket('ws://127.0.0.1:PORT/devtools/browser/ID');
-//   ws.onmessage = (text) => ...; ws.send(text); ws.isOpen(); ws.close();
+//   ws.onmessage = (text) => ...; ws.onclose = () => ...; ws.send(text); ws.isOpen(); ws.close();
 import { randomBytes } from 'node:crypto';
 import { connect } from 'node:net';
 
@@ -46,6 +46,7 @@ class WebSocketClient {
     this.open = true;
     this.pieces = [];  // a fragmented message so far
     this.onmessage = () => {};
+    this.onclose = () => {};
   }
 
   isOpen() {
@@ -127,5 +128,6 @@ class WebSocketClient {
 
   closed() {
     this.open = false;
+    this.onclose();
   }
 }
