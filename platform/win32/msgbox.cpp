@@ -31,10 +31,16 @@ constexpr ButtonSet kButtonSets[] = {
 #ifdef __EMSCRIPTEN__
 // A page has alert (one button) and confirm (two answers): confirm's OK is the box's first
 // button, its Cancel the box's Cancel button, or its last where it has none. The text also goes
-// to the console, which keeps a record of what was shown.
+// to the console, which keeps a record of what was shown, and to the page's onMessageBox, which
+// keeps it in view once the dialog is gone.
 int PageDialog(const ButtonSet& set, const char* caption, const char* text) {
   std::fprintf(stderr, "%s: %s\n", caption, text);
   std::fflush(stderr);
+  EM_ASM(
+      {
+        if (Module['onMessageBox']) Module['onMessageBox'](UTF8ToString($0), UTF8ToString($1));
+      },
+      caption, text);
   if (set.count == 1) {
     EM_ASM({ alert(UTF8ToString($0) + "\n\n" + UTF8ToString($1)); }, caption, text);
     return set.ids[0];

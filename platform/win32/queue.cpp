@@ -11,10 +11,6 @@
 #include <algorithm>
 #include <thread>
 
-#ifdef __EMSCRIPTEN__
-#include <emscripten.h>
-#endif
-
 namespace lumaveil::win32 {
 namespace {
 
@@ -62,11 +58,10 @@ MSG MakeMessage(HWND hwnd, UINT message, WPARAM wp, LPARAM lp, bool own_thread) 
 }
 
 // In the browser the page's input and drawing run only while the program has given its thread
-// back: under Asyncify this unwinds to the browser's event loop and resumes on its next turn.
-// (WaitMessage needs none of this: SDL_WaitEvent sleeps the same way.)
+// back (page_yield.cpp). (WaitMessage needs none of this: SDL_WaitEvent sleeps the same way.)
 void YieldToBrowser() {
 #ifdef __EMSCRIPTEN__
-  emscripten_sleep(0);
+  YieldToPage();
 #endif
 }
 

@@ -58,6 +58,14 @@ void X11SetWindowClass(SDL_Window* window, const std::string& class_name);
 // no such manager (or not X11, or hidden): then SDL_SetWindowPosition places the window exactly.
 bool X11PlaceClient(SDL_Window* window, int x, int y, bool decorated);
 
+#ifdef __EMSCRIPTEN__
+// In a page, a popup window covering the screen is the canvas in the browser's full screen
+// (page_fullscreen.cpp): `on` asks for it, false leaves it.
+void ShowPageFullscreen(bool on);
+// Gives the program's turn back to the page until the page's next turn (page_yield.cpp).
+void YieldToPage();
+#endif
+
 // >>classes and windows (window.cpp)
 struct WindowClass {
   ATOM atom = 0;

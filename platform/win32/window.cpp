@@ -131,6 +131,9 @@ void SyncSdlWindow(Window& w) {
   int sw = 0, sh = 0;
   SDL_GetWindowSize(w.sdl, &sw, &sh);
   if (sw != cw || sh != ch) SDL_SetWindowSize(w.sdl, cw, ch);
+#ifdef __EMSCRIPTEN__
+  ShowPageFullscreen(IsFullscreenPopup(w));
+#endif
   PlaceSdlWindow(w);
 }
 

@@ -3,9 +3,10 @@
 # Debian source packages under build-web/deps/src into the prefix build-web/deps/prefix, once:
 # a library whose stamp is there is not built again. `deps.sh threads` builds them for the
 # page with shared-memory threads (atomics, SDL's threads) into build-web/deps/prefix-mt.
+# LUMAVEIL_WEB_DEPS_DIR puts build-web/deps elsewhere, so several checkouts share one build.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
-deps="$root/build-web/deps"
+deps="${LUMAVEIL_WEB_DEPS_DIR:-$root/build-web/deps}"
 flavour=""
 cflags="-O2"
 sdl_threads=OFF

@@ -1,10 +1,10 @@
 #!/bin/bash
 # Installs what the web build needs and is missing: Debian's emscripten and chromium, and the
 # source packages of SDL2, FreeType and libjpeg-turbo (emscripten's own ports would be
-# downloaded, and its cache is frozen), unpacked under build-web/deps/src.
+# downloaded, and its cache is frozen), unpacked under build-web/deps/src (LUMAVEIL_WEB_DEPS_DIR/src).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
-src="$root/build-web/deps/src"
+src="${LUMAVEIL_WEB_DEPS_DIR:-$root/build-web/deps}/src"
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 
