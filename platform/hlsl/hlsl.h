@@ -276,8 +276,11 @@ struct StateValue {
                  // state expects: float states take its bits, others its integer value)
     Shader,      // index into EffectDesc::shaders
     Null,        // NULL: no shader / no texture
-    Expression,  // computed from parameters at BeginPass / CommitChanges: `expression`'s
-                 // output 0 (x for DWORD, bool and float states, converted as for Parameter)
+    Expression,  // computed from parameters at BeginPass / CommitChanges by `expression`:
+                 // `expression_scalars` floats, output k holding row k (one row for a
+                 // scalar or vector, four for a matrix). DWORD, bool and float states take
+                 // output 0's x, converted as for Parameter; a DWORD state given a float4
+                 // takes it as a colour (D3DCOLOR)
   };
   Kind kind = Kind::Constant;
   std::vector<uint32_t> words;  // Constant: DWORDs (floats as bits)
@@ -285,6 +288,7 @@ struct StateValue {
   uint32_t parameter = 0;       // Parameter: index into EffectDesc::parameters
   uint32_t shader = 0;          // Shader: index into EffectDesc::shaders
   Preshader expression;         // Expression
+  uint32_t expression_scalars = 1;  // Expression: 1, 3, 4 or 16
 };
 
 struct StateAssignment {

@@ -87,7 +87,8 @@ const char* IntrinsicName(Intrinsic i) { return kIntrinsics[int(i)].name; }
 namespace {
 
 // Whether the operator tree of a state value has only literals, names that resolved to
-// variables and ordinary expressions at its leaves; *named: a leaf names a variable.
+// variables and ordinary expressions at its leaves; *named: a leaf is not a literal (it
+// names a variable or is an expression such as gColor.xyz).
 bool OperandsResolved(const Expr* v, bool* named) {
   switch (v->kind) {
     case ExprKind::Name:
@@ -99,7 +100,13 @@ bool OperandsResolved(const Expr* v, bool* named) {
       for (const Expr* a : v->args)
         if (!a || !OperandsResolved(a, named)) return false;
       return true;
+    case ExprKind::IntLit:
+    case ExprKind::FloatLit:
+    case ExprKind::BoolLit:
+    case ExprKind::StringLit:
+      return true;
     default:
+      *named = true;
       return true;
   }
 }

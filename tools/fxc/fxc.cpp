@@ -64,7 +64,9 @@ std::string ValueText(const lumaveil::hlsl::EffectDesc& fx, const lumaveil::hlsl
     case Kind::Parameter:
       return "<" + fx.parameters[v.parameter].name + ">";
     case Kind::Expression:
-      return "expression of parameters (preshader o0.x)";
+      return v.expression_scalars == 1   ? "expression of parameters (preshader o0.x)"
+             : v.expression_scalars <= 4 ? "expression of parameters (preshader o0)"
+                                         : "expression of parameters (preshader o0..o3)";
     case Kind::Constant: {
       std::string s;
       for (uint32_t w : v.words) {
