@@ -63,8 +63,11 @@ Uniformity MarkUniform(const IrProgram& prog) {
   for (const IrInst& in : prog.code)
     if (WritesTemp(in, vregs)) u.written[in.dindex] |= in.mask;
   // A value written more than once per component, or only partly uniform, stays in the
-  // shader whole; keeping it there can make later instructions non-uniform, so the
-  // forward marking repeats until nothing changes.
+  // shader whole: that is what a loop counter or a value chosen by a branch looks like, so
+  // values read from it inside loops and branches stay too. Keeping it can make later
+  // instructions non-uniform, so the forward marking repeats until nothing changes; a read
+  // before the write (the previous iteration's value) is never uniform, as the marking
+  // runs forward.
   DefUse du(prog);
   std::vector<bool> kept(vregs, false);
   for (uint32_t v = 0; v < vregs; ++v) kept[v] = u.written[v] && !du.SingleAssignment(v, u.written[v]);
@@ -111,8 +114,6 @@ bool SplitMultiplyAdds(IrProgram& prog, const Uniformity& u) {
 
 PreshaderIr HoistPreshader(IrProgram& prog, const Profile& profile, std::vector<UniformRange>& ranges) {
   PreshaderIr out;
-  for (const IrInst& in : prog.code)
-    if (IsFlowControl(in.op)) return out;
   uint32_t used = 0;
   for (const UniformRange& r : ranges) used = std::max(used, r.first + r.count);
   const uint64_t taken = uint64_t(used) + prog.literals.size();

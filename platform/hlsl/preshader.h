@@ -24,7 +24,9 @@ struct PreshaderIr {
 
 // Hoists what pays from `prog` (optimised, before the uniform registers are packed): a
 // value computed by at least one instruction from uniforms and literals alone and read by
-// the rest of the shader. Programs with flow control are left whole. Each hoisted value
+// the rest of the shader. Inside loops and branches that holds for a value written once
+// (so no loop counter steps it and no branch chooses between writes) from such values; the
+// loop counter aL and the address register are never uniform. Each hoisted value
 // takes one constant register, appended to `ranges` as an unfixed range of one register;
 // no more are taken than the profile's constant registers leave free. The shader's
 // instructions that computed the value become one `mov` from its register, which a second
