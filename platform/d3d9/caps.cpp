@@ -98,8 +98,9 @@ void FillCaps(D3DCAPS9* c) {
                  shaders.dynamic_flow ? 24 : 0, INT(shaders.temps), 4, INT(shaders.pixel_slots)};
   c->MaxVShaderInstructionsExecuted = 65535;
   c->MaxPShaderInstructionsExecuted = 65535;
-  c->MaxVertexShader30InstructionSlots = 512;
-  c->MaxPixelShader30InstructionSlots = 512;
+  // The device runs shader model 3 programs of any length the shader model allows.
+  c->MaxVertexShader30InstructionSlots = 32768;
+  c->MaxPixelShader30InstructionSlots = 32768;
 }
 
 HRESULT CheckMultisample(D3DFORMAT format, D3DMULTISAMPLE_TYPE type, DWORD* quality) {

@@ -44,6 +44,12 @@ constexpr size_t kMaxSourceFileBytes = 4u << 20;
 // bytes, so a larger file arrives as one byte too many and never whole.
 bool ReadSourceFile(const std::string& path, std::string* contents, std::string* why);
 
+// Reads an included file as ReadSourceFile does. Effects written on Windows name their
+// includes without regard to letter case, so when `path` does not exist the file whose
+// path matches it with case ignored in every component is read instead. *opened: the path
+// read. *why: the reason `path` itself could not be read.
+bool ReadIncludedFile(const std::string& path, std::string* contents, std::string* opened, std::string* why);
+
 // D3DXSHADER_* bits the compiler looks at (others are accepted and ignored).
 constexpr uint32_t kFlagPackMatrixRowMajor = 0x8;      // D3DXSHADER_PACKMATRIX_ROWMAJOR
 constexpr uint32_t kFlagPackMatrixColumnMajor = 0x10;  // D3DXSHADER_PACKMATRIX_COLUMNMAJOR

@@ -7,8 +7,8 @@
 //     // out: SEMANTIC = x y z w            expected output (as many components as given)
 //     // killed                             the pixel must be discarded
 //   it runs the shader through the interpreter and compares (|d| <= 1e-4 + 1e-4 |expect|).
-//     // slots: <= N                         the shader's instruction slots
-//     // count: OPCODE == N  (or <= N)       instructions of one opcode (mov, mad, texld...)
+//     // slots: <= N  (or == N, >= N)       the shader's instruction slots
+//     // count: OPCODE == N  (or <= N, >= N) instructions of one opcode (mov, mad, texld...)
 //   Also: // define: NAME=VALUE, // flags: rowmajor|compat, and `// expect: warning Xnnnn at LINE,COL`
 //   for a warning the compile must report.
 //   bad/*.fx  must fail with every `// expect: error|warning Xnnnn at LINE,COL` message and
@@ -34,9 +34,11 @@ void ExpectBound(const std::string& what, const std::string& bound, int got) {
   std::string rel;
   int n = -1;
   in >> rel >> n;
-  ASSERT_TRUE((rel == "<=" || rel == "==") && n >= 0) << what << ": bad bound '" << bound << "'";
+  ASSERT_TRUE((rel == "<=" || rel == "==" || rel == ">=") && n >= 0) << what << ": bad bound '" << bound << "'";
   if (rel == "<=")
     EXPECT_LE(got, n) << what;
+  else if (rel == ">=")
+    EXPECT_GE(got, n) << what;
   else
     EXPECT_EQ(got, n) << what;
 }

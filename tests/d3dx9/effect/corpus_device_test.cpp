@@ -115,11 +115,12 @@ std::vector<uint32_t> FunctionOf(ShaderObject* object) {
   return words;
 }
 
-// The non-system inputs (or outputs) of a program, in declaration order.
+// The interpolated inputs (or the outputs) of a program, in declaration order: not VPOS
+// or VFACE.
 std::vector<SemanticKey> Semantics(const std::vector<shader::IoSlot>& slots) {
   std::vector<SemanticKey> out;
   for (const shader::IoSlot& s : slots)
-    if (!corpus::SemanticName({s.usage, s.usage_index}).empty()) out.push_back({s.usage, s.usage_index});
+    if (s.file != shader::RegFile::MiscType) out.push_back({s.usage, s.usage_index});
   return out;
 }
 
