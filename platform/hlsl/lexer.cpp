@@ -23,6 +23,7 @@ std::vector<Token> Tokenize(std::string_view src, uint32_t file, Diagnostics& di
   size_t i = 0;
   uint32_t line = 1, col = 1;
   bool bol = true, space = false;
+  if (src.substr(0, 3) == "\xEF\xBB\xBF") i = 3;  // a UTF-8 byte order mark, as editors on Windows write
   auto advance = [&](size_t n) {
     for (size_t k = 0; k < n && i < src.size(); ++k, ++i) {
       if (src[i] == '\n') {

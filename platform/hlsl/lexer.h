@@ -35,7 +35,8 @@ struct Token {
 };
 
 // Tokenizes `source`; lexical errors (bad characters, unterminated comments/strings) are
-// reported and skipped. The result always ends with an Eof token.
+// reported and skipped; a UTF-8 byte order mark opening it is not part of the text. The
+// result always ends with an Eof token.
 std::vector<Token> Tokenize(std::string_view source, uint32_t file, Diagnostics& diags);
 
 }  // namespace lumaveil::hlsl

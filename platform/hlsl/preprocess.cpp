@@ -498,16 +498,19 @@ bool Preprocessor::TryExpand(const Token& t) {
         std::string joined = result.back().text + rhs[0].text;
         Diagnostics scratch;
         std::vector<Token> re = Tokenize(joined, 0, scratch);
-        if (re.size() != 2 || scratch.has_errors()) {
-          diags_.Report(DiagId::PpDirective, t.loc,
-                        "pasting '" + result.back().text + "' and '" + rhs[0].text + "' does not give a valid token");
-        } else {
+        // Two tokens that do not join into one (tap##i##.x) stay side by side, as the
+        // Microsoft preprocessors leave them.
+        const bool joins = re.size() == 2 && !scratch.has_errors();
+        if (joins) {
           Token pasted = re[0];
           pasted.loc = result.back().loc;
           pasted.space = result.back().space;
           result.back() = pasted;
         }
-        for (size_t k = 1; k < rhs.size(); ++k) result.push_back(rhs[k]);
+        for (size_t k = joins ? 1 : 0; k < rhs.size(); ++k) {
+          result.push_back(rhs[k]);
+          if (k == 0) result.back().space = false;
+        }
         continue;
       }
       int p = param_index(b);
