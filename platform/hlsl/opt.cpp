@@ -82,6 +82,15 @@ bool AddressWrittenBetween(const IrProgram& prog, size_t from, size_t to) {
   return false;
 }
 
+bool SourcesStable(const IrProgram& prog, const DefUse& du, const IrInst& in, size_t from, size_t to) {
+  for (uint8_t k = 0; k < in.nsrc; ++k) {
+    const IrSrc& s = in.src[k];
+    if (IsTemp(s, prog.vregs) && !du.SingleAssignment(s.index, ReadMask(in, k))) return false;
+    if (s.relative && AddressWrittenBetween(prog, from, to)) return false;
+  }
+  return true;
+}
+
 namespace {
 
 bool HasLoops(const IrProgram& prog) {
@@ -95,6 +104,7 @@ bool HasLoops(const IrProgram& prog) {
 void RunStraightLinePasses(IrProgram& prog) {
   for (int round = 0; round < 8; ++round) {
     bool changed = FoldLiteralComponents(prog);
+    changed |= FoldLiteralChains(prog);
     changed |= PropagateCopies(prog);
     changed |= EliminateCommonSubexpressions(prog);
     changed |= RemoveDeadCode(prog);
