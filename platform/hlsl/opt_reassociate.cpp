@@ -67,14 +67,6 @@ IrSrc PlaceLiterals(IrProgram& prog, const float (&values)[4], uint8_t positions
   return s;
 }
 
-// The value source `s` of the inner instruction gives at the outer instruction's position p,
-// reading the inner destination through `use`.
-float Inner(const IrProgram& prog, const IrSrc& s, const IrSrc& use, int p) {
-  IrSrc through = s;
-  through.swz[p] = s.swz[use.swz[p]];
-  return *LiteralAt(prog, through, p);
-}
-
 // A link of a literal chain, x * a + d per component, with the source that is x (-1: the
 // instruction is no such link). A mad of two non-literal operands keeps both (x * y + d).
 struct Link {
