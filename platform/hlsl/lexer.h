@@ -12,11 +12,12 @@ namespace lumaveil::hlsl {
 
 enum class TokKind : uint8_t {
   Ident,
-  Int,     // integer literal (value in int_value)
-  Float,   // floating literal (value in float_value)
-  String,  // "..." (text without quotes)
-  Punct,   // operator or punctuation (text)
-  Pragma,  // produced by the preprocessor for #pragma pack_matrix (text: row_major/column_major)
+  Int,         // integer literal (value in int_value)
+  Float,       // floating literal (value in float_value)
+  String,      // "..." (text without quotes)
+  Punct,       // operator or punctuation (text)
+  Pragma,      // produced by the preprocessor for #pragma pack_matrix (text: row_major/column_major)
+  HeaderName,  // <...> after #include (text without the brackets, backslashes kept)
   Eof,
 };
 

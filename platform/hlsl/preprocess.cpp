@@ -779,6 +779,9 @@ void Preprocessor::Include(const std::vector<Token>& line, Loc loc) {
   bool system = false;
   if (!e.empty() && e[0].kind == TokKind::String) {
     name = e[0].text;
+  } else if (!e.empty() && e[0].kind == TokKind::HeaderName) {
+    system = true;
+    name = e[0].text;
   } else if (!e.empty() && e[0].Is("<")) {
     system = true;
     size_t i = 1;
