@@ -14,7 +14,7 @@
 namespace lumaveil::hlsl {
 
 // The hoisted part of a shader, still in IR: `program` reads the shader's uniform
-// registers as lowering numbered them and writes output k (vs_3_0 o#, ps_3_0 oC#), which
+// registers as lowering numbered them and writes output k (vs_3_0 o#), which
 // the shader reads from its uniform range `ranges[first_output_range + k]`.
 struct PreshaderIr {
   IrProgram program;
@@ -27,8 +27,10 @@ struct PreshaderIr {
 // the rest of the shader. Inside loops and branches that holds for a value written once
 // (so no loop counter steps it and no branch chooses between writes) from such values; the
 // loop counter aL and the address register are never uniform. Each hoisted value
-// takes one constant register, appended to `ranges` as an unfixed range of one register;
-// no more are taken than the profile's constant registers leave free. The shader's
+// takes one constant register, or, when it has one component, one component of a register
+// shared by up to four such values; each register is appended to `ranges` as an unfixed
+// range of one register, and no more are taken than the profile's constant registers leave
+// free (at most 12, the outputs of the vs_3_0 program a preshader is). The shader's
 // instructions that computed the value become one `mov` from its register, which a second
 // optimisation run folds into the readers.
 PreshaderIr HoistPreshader(IrProgram& prog, const Profile& profile, std::vector<UniformRange>& ranges);

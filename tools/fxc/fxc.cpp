@@ -104,12 +104,11 @@ void PrintProgram(const std::vector<uint32_t>& words) {
 }
 
 // A preshader: what it reads, which shader register each output feeds, its code.
-void PrintPreshader(const lumaveil::hlsl::Preshader& pre, bool pixel) {
+void PrintPreshader(const lumaveil::hlsl::Preshader& pre) {
   std::printf("// preshader, run on the CPU when parameters change\n");
   PrintBindings(pre.inputs);
   for (size_t k = 0; k < pre.outputs.size(); ++k)
-    if (pre.outputs[k] != lumaveil::hlsl::kPreshaderUnread)
-      std::printf("//   %s%zu -> c%u\n", pixel ? "oC" : "o", k, pre.outputs[k]);
+    if (pre.outputs[k] != lumaveil::hlsl::kPreshaderUnread) std::printf("//   o%zu -> c%u\n", k, pre.outputs[k]);
   PrintProgram(pre.bytecode);
   std::printf("// shader\n");
 }
@@ -135,7 +134,7 @@ void Disasm(const lumaveil::hlsl::EffectDesc& fx) {
     PrintBindings(s.constants);
     for (const auto& sb : s.samplers)
       std::printf("//   %-24s s%u\n", fx.parameters[sb.parameter].name.c_str(), sb.sampler_register);
-    if (!s.preshader.bytecode.empty()) PrintPreshader(s.preshader, s.stage == lumaveil::hlsl::ShaderStage::Pixel);
+    if (!s.preshader.bytecode.empty()) PrintPreshader(s.preshader);
     PrintProgram(s.bytecode);
   }
 }
