@@ -243,10 +243,7 @@ class CorpusOnDevice : public EffectTest, public ::testing::WithParamInterface<s
       ASSERT_EQ(passes, td.Passes);
       for (UINT p = 0; p < passes; ++p) {
         ASSERT_EQ(effect->BeginPass(p), D3D_OK) << td.Name << " pass " << p;
-        IDirect3DVertexShader9* vs = nullptr;
-        device_->GetVertexShader(&vs);
-        std::vector<uint32_t> code = FunctionOf(vs);
-        if (vs) vs->Release();
+        std::vector<uint32_t> code = BoundFunction(true);
         shader::Program program;
         std::string error;
         std::vector<SemanticKey> reads = {{shader::Usage::TexCoord, 0}, {shader::Usage::Normal, 0}};
@@ -298,6 +295,20 @@ class CorpusOnDevice : public EffectTest, public ::testing::WithParamInterface<s
     return pixels;
   }
 
+  // The function of the vertex or pixel shader bound on the device (empty: none).
+  std::vector<uint32_t> BoundFunction(bool vertex) {
+    auto take = [](auto* object) {
+      std::vector<uint32_t> code = FunctionOf(object);
+      if (object) object->Release();
+      return code;
+    };
+    IDirect3DVertexShader9* vs = nullptr;
+    IDirect3DPixelShader9* ps = nullptr;
+    return vertex ? (device_->GetVertexShader(&vs), take(vs)) : (device_->GetPixelShader(&ps), take(ps));
+  }
+
+  // Clears the target, begins the run's pass and decodes the shader of the run's stage.
+  void BeginRun(ID3DXEffect* effect, const CorpusRun& run, std::vector<uint32_t>* code, shader::Program* program);
   void CheckPixelRun(ID3DXEffect* effect, const CorpusRun& run);
   void CheckVertexRun(ID3DXEffect* effect, const CorpusRun& run);
 
@@ -441,19 +452,22 @@ Float4 Unpack(uint32_t argb) {
 // Pixels of 8 bits that went through texture reads of 8 bits: three steps of tolerance.
 constexpr float kPixelTolerance = 3.0f / 255;
 
-void CorpusOnDevice::CheckPixelRun(ID3DXEffect* effect, const CorpusRun& run) {
+void CorpusOnDevice::BeginRun(ID3DXEffect* effect, const CorpusRun& run, std::vector<uint32_t>* code,
+                              shader::Program* program) {
   ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
   UINT passes = 0;
   ASSERT_EQ(effect->Begin(&passes, 0), D3D_OK);
   ASSERT_EQ(effect->BeginPass(run.pass), D3D_OK);
-  IDirect3DPixelShader9* ps = nullptr;
-  device_->GetPixelShader(&ps);
-  std::vector<uint32_t> code = FunctionOf(ps);
-  if (ps) ps->Release();
-  ASSERT_FALSE(code.empty()) << "the pass sets no pixel shader";
-  shader::Program program;
+  *code = BoundFunction(run.vertex);
+  ASSERT_FALSE(code->empty()) << "the pass sets no " << (run.vertex ? "vertex" : "pixel") << " shader";
   std::string error;
-  ASSERT_TRUE(shader::Program::Decode(code.data(), code.size(), &program, &error)) << error;
+  ASSERT_TRUE(shader::Program::Decode(code->data(), code->size(), program, &error)) << error;
+}
+
+void CorpusOnDevice::CheckPixelRun(ID3DXEffect* effect, const CorpusRun& run) {
+  std::vector<uint32_t> code;
+  shader::Program program;
+  ASSERT_NO_FATAL_FAILURE(BeginRun(effect, run, &code, &program));
 
   // Our vertex shader hands the run's inputs to the pixel shader, the same on every vertex.
   const bool model3 = program.version() >= shader::kVersionPS30;
@@ -526,18 +540,10 @@ void CorpusOnDevice::CheckPixelRun(ID3DXEffect* effect, const CorpusRun& run) {
 }
 
 void CorpusOnDevice::CheckVertexRun(ID3DXEffect* effect, const CorpusRun& run) {
-  ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
-  UINT passes = 0;
-  ASSERT_EQ(effect->Begin(&passes, 0), D3D_OK);
-  ASSERT_EQ(effect->BeginPass(run.pass), D3D_OK);
-  IDirect3DVertexShader9* vs = nullptr;
-  device_->GetVertexShader(&vs);
-  std::vector<uint32_t> code = FunctionOf(vs);
-  if (vs) vs->Release();
-  ASSERT_FALSE(code.empty()) << "the pass sets no vertex shader";
+  std::vector<uint32_t> code;
   shader::Program program;
+  ASSERT_NO_FATAL_FAILURE(BeginRun(effect, run, &code, &program));
   std::string error;
-  ASSERT_TRUE(shader::Program::Decode(code.data(), code.size(), &program, &error)) << error;
 
   // What the device was given, run through the interpreter.
   std::vector<float> f(256 * 4);
