@@ -202,13 +202,13 @@ enum class ShaderStage : uint32_t { Vertex, Pixel };
 // by the compiler and run by the effect framework on the CPU whenever the shader's
 // constants are sent (BeginPass, CommitChanges), so it follows every parameter change.
 //
-// `bytecode` is a program for platform/shader (vs_3_0, for either stage) with no inputs.
-// Its float constants c# are filled by `inputs` exactly as a shader's are by its constants
-// (ExpandBinding), plus its own def literals. Run once on one lane, its output register k
-// (o#k) holds the float4 that the shader reads from float register `outputs[k]` (values of
-// one component may share a register). The shader's instructions would have computed
-// the same float operations, so the interpreter gives exactly the shader's values.
-// Empty bytecode: no preshader.
+// `bytecode` is a program for platform/shader (vs_3_0, or ps_3_0 for pixel-shader math that
+// needs pixel-shader instructions) with no inputs. Its float constants c# are filled by `inputs` exactly as a
+// shader's are by its constants (ExpandBinding), plus its own def literals. Run once on one
+// lane, its output register k (vs_3_0 o#k, ps_3_0 oC#k) holds the float4 that the shader
+// reads from float register `outputs[k]` (values of one component may share a register). The shader's instructions
+// would have computed the same float operations, so the interpreter gives exactly the shader's values. Empty bytecode:
+// no preshader.
 constexpr uint32_t kPreshaderUnread = 0xFFFFFFFFu;  // an output the shader no longer reads
 struct Preshader {
   std::vector<uint32_t> bytecode;

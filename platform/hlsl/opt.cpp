@@ -1,6 +1,6 @@
 // The optimiser's pass list. Programs with loops get only the passes that are sound across
-// a back edge (dead code, address loads within one block); the rest assume single
-// assignment (opt_passes.h).
+// a back edge (dead code, address loads within one block, copies of registers nothing
+// writes); the rest assume single assignment (opt_passes.h).
 #include "opt.h"
 
 #include <algorithm>
@@ -123,10 +123,12 @@ void RunStraightLinePasses(IrProgram& prog) {
 void Optimise(IrProgram& prog) {
   RemoveDeadCode(prog);
   ShareAddressLoads(prog);
-  if (HasLoops(prog))
+  if (HasLoops(prog)) {
+    if (PropagateCopies(prog, true)) RemoveDeadCode(prog);
     GatherOutputMoves(prog, true);
-  else
+  } else {
     RunStraightLinePasses(prog);
+  }
   DropUnreadLiterals(prog);
 }
 

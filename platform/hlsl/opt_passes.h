@@ -50,7 +50,7 @@ bool SourcesStable(const IrProgram& prog, const DefUse& du, const IrInst& in, si
 // Each pass returns whether it changed the program.
 bool RemoveDeadCode(IrProgram& prog);
 bool ShareAddressLoads(IrProgram& prog);
-bool PropagateCopies(IrProgram& prog);
+bool PropagateCopies(IrProgram& prog, bool unwritten_sources_only = false);
 bool EliminateCommonSubexpressions(IrProgram& prog);
 bool FuseMultiplyAdd(IrProgram& prog);
 bool GatherOutputMoves(IrProgram& prog, bool required_only = false);

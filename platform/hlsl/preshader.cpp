@@ -5,6 +5,7 @@
 
 #include "interpreter.h"
 #include "ir_query.h"
+#include "opinfo.h"
 #include "opt_passes.h"
 #include "regalloc.h"
 
@@ -12,9 +13,10 @@ namespace lumaveil::hlsl {
 
 namespace {
 
-// Registers a preshader program can write: it is a vs_3_0 program for either stage, with
-// outputs o0..o11.
-constexpr uint32_t kPreshaderOutputs = 12;
+// Registers a preshader program can write: vs_3_0 o0..o11, ps_3_0 oC0..oC3. A preshader is
+// a vs_3_0 program unless a pixel shader's uniform math uses an instruction only pixel
+// shaders have (cmp, dp2add): then it is a ps_3_0 one.
+constexpr uint32_t kVertexOutputs = 12, kPixelOutputs = 4;
 // Float constants the preshader program itself can read (vs_3_0 / ps_3_0).
 constexpr uint32_t kPreshaderConstants = 256;
 
@@ -133,7 +135,14 @@ PreshaderIr HoistPreshader(IrProgram& prog, const Profile& profile, std::vector<
   std::vector<bool> is_copy(vregs, true), chosen(vregs, false);
   for (size_t i = 0; i < n; ++i)
     if (uniform[i] && !IsConstantCopy(prog.code[i])) is_copy[prog.code[i].dindex] = false;
-  const uint32_t limit = uint32_t(std::min<uint64_t>(kPreshaderOutputs, profile.consts - taken));
+  bool pixel_form = false;
+  for (size_t i = 0; i < n; ++i)
+    if (uniform[i]) {
+      const shader::OpInfo* info = shader::FindOpInfo(prog.code[i].op);
+      pixel_form |= !info || !shader::OpAllowed(*info, shader::kVersionVS30);
+    }
+  const uint32_t limit =
+      uint32_t(std::min<uint64_t>(pixel_form ? kPixelOutputs : kVertexOutputs, profile.consts - taken));
   // Where each hoisted value goes: a register of its own, or, for a value of one component,
   // a component of a register shared with up to three others.
   struct Place {
@@ -178,7 +187,7 @@ PreshaderIr HoistPreshader(IrProgram& prog, const Profile& profile, std::vector<
       if (in.src[k].file == RegFile::Temp) needed[in.src[k].index] = true;
   }
   IrProgram& pre = out.program;
-  pre.version = shader::kVersionVS30;
+  pre.version = pixel_form ? shader::kVersionPS30 : shader::kVersionVS30;
   pre.vregs = vregs;
   pre.literals = prog.literals;
   pre.uniform_registers = used;
@@ -201,9 +210,10 @@ PreshaderIr HoistPreshader(IrProgram& prog, const Profile& profile, std::vector<
       for (uint8_t& z : value.swz) z = component(v);
       mask = uint8_t(1u << p.slot);
     }
-    pre.code.push_back(IrWrite(Opcode::Mov, RegFile::Output, p.reg, mask, {value}));
+    pre.code.push_back(IrWrite(Opcode::Mov, pixel_form ? RegFile::ColorOut : RegFile::Output, p.reg, mask, {value}));
   }
-  for (uint32_t r = 0; r < registers; ++r) pre.decls.push_back({RegFile::Output, r, Usage::TexCoord, r, 0xF});
+  if (!pixel_form)
+    for (uint32_t r = 0; r < registers; ++r) pre.decls.push_back({RegFile::Output, r, Usage::TexCoord, r, 0xF});
   DropUnreadLiterals(pre);
 
   // The shader reads each hoisted value from its register.

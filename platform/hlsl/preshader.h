@@ -14,7 +14,7 @@
 namespace lumaveil::hlsl {
 
 // The hoisted part of a shader, still in IR: `program` reads the shader's uniform
-// registers as lowering numbered them and writes output k (vs_3_0 o#), which
+// registers as lowering numbered them and writes output k (vs_3_0 o#, ps_3_0 oC#), which
 // the shader reads from its uniform range `ranges[first_output_range + k]`.
 struct PreshaderIr {
   IrProgram program;
@@ -30,7 +30,8 @@ struct PreshaderIr {
 // takes one constant register, or, when it has one component, one component of a register
 // shared by up to four such values; each register is appended to `ranges` as an unfixed
 // range of one register, and no more are taken than the profile's constant registers leave
-// free (at most 12, the outputs of the vs_3_0 program a preshader is). The shader's
+// free (at most the outputs of the preshader program: 12 as a vs_3_0 program, 4 as a ps_3_0
+// one, which a pixel shader's uniform math needs when it uses cmp or dp2add). The shader's
 // instructions that computed the value become one `mov` from its register, which a second
 // optimisation run folds into the readers.
 PreshaderIr HoistPreshader(IrProgram& prog, const Profile& profile, std::vector<UniformRange>& ranges);

@@ -105,10 +105,12 @@ void PrintProgram(const std::vector<uint32_t>& words) {
 
 // A preshader: what it reads, which shader register each output feeds, its code.
 void PrintPreshader(const lumaveil::hlsl::Preshader& pre) {
+  const bool pixel = pre.bytecode.size() > 0 && (pre.bytecode[0] & 0xFFFF0000u) == 0xFFFF0000u;
   std::printf("// preshader, run on the CPU when parameters change\n");
   PrintBindings(pre.inputs);
   for (size_t k = 0; k < pre.outputs.size(); ++k)
-    if (pre.outputs[k] != lumaveil::hlsl::kPreshaderUnread) std::printf("//   o%zu -> c%u\n", k, pre.outputs[k]);
+    if (pre.outputs[k] != lumaveil::hlsl::kPreshaderUnread)
+      std::printf("//   %s%zu -> c%u\n", pixel ? "oC" : "o", k, pre.outputs[k]);
   PrintProgram(pre.bytecode);
   std::printf("// shader\n");
 }
