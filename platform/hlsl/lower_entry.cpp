@@ -310,6 +310,7 @@ bool Lowerer::CompileEntry(const Ast& ast, const std::vector<Parameter>& params,
                            Shader* out) {
   params_ = &params;
   prog_.version = prof_.version;
+  ReserveBoundConstants(ast);
   const FuncDecl* entry = nullptr;
   for (const FuncDecl* f : ast.functions)
     if (f->name == req.entry && f->body) {

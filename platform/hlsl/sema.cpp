@@ -1034,7 +1034,12 @@ Type Checker::CheckExpr(Expr* e) {
       Type l = CheckExpr(e->args[0]);
       Type r = CheckExpr(e->args[1]);
       if (l.IsVoid() || r.IsVoid()) return e->type = Error();
-      CheckLValue(e->args[0], e->loc);
+      if (e->args[0]->kind == ExprKind::Construct && e->text == "=") {
+        // float4(a, b) = v: older compilers assign v's components to a and b in turn.
+        for (Expr* part : e->args[0]->args) CheckLValue(part, e->loc);
+      } else {
+        CheckLValue(e->args[0], e->loc);
+      }
       if (e->text != "=") {
         Type tmp;
         bool trunc;
