@@ -62,6 +62,7 @@ shader::ShaderCaps Profile::Caps() const {
   c.dynamic_flow = dynamic_flow;
   c.temps = temps;
   c.pixel_slots = slots;
+  if (sm3 && slots != kUnlimited) c.vertex_sm3_slots = c.pixel_sm3_slots = slots;
   return c;
 }
 
