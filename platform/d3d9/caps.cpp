@@ -98,8 +98,8 @@ void FillCaps(D3DCAPS9* c) {
                  shaders.dynamic_flow ? 24 : 0, INT(shaders.temps), 4, INT(shaders.pixel_slots)};
   c->MaxVShaderInstructionsExecuted = 65535;
   c->MaxPShaderInstructionsExecuted = 65535;
-  c->MaxVertexShader30InstructionSlots = 512;
-  c->MaxPixelShader30InstructionSlots = 512;
+  c->MaxVertexShader30InstructionSlots = shaders.vertex_sm3_slots;
+  c->MaxPixelShader30InstructionSlots = shaders.pixel_sm3_slots;
 }
 
 HRESULT CheckMultisample(D3DFORMAT format, D3DMULTISAMPLE_TYPE type, DWORD* quality) {

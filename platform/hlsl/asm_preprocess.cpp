@@ -59,9 +59,10 @@ class AssemblyIncludes : public IncludeHandler {
     } else {
       auto known = disk_paths_.find(includingFile);
       const std::string& including = known == disk_paths_.end() ? includingFile : known->second;
-      std::string path = !fileName.empty() && fileName[0] == '/' ? fileName : DirectoryOf(including) + fileName;
-      std::string why;
-      if (!ReadSourceFile(path, &raw, &why)) return false;
+      std::string path, why;
+      if (!ReadIncludedFile(!fileName.empty() && fileName[0] == '/' ? fileName : DirectoryOf(including) + fileName,
+                            &raw, &path, &why))
+        return false;
       disk_paths_[fileName] = path;
     }
     *contents = BlankSemicolonComments(raw);

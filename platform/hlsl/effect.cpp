@@ -76,6 +76,7 @@ class Builder {
   void FillDefault(Parameter* p, const Type& t, Expr* init);
   std::vector<Parameter> MakeAnnotations(const std::vector<Annotation>& list);
   bool EvalState(const StateDef& def, Expr* v, const std::string& name, Loc at, StateValue* out);
+  bool EvalStateExpression(Expr* v, const Type& t, const std::string& name, Loc at, StateValue* out);
   bool EvalDword(const StateDef& def, Expr* v, double* out, bool* is_float, int depth);
   bool CompileShader(Expr* v, bool vertex, uint32_t* index);
   void ConvertStates(const std::vector<StateAssign*>& in, bool sampler_block, std::vector<StateAssignment>* out);
@@ -272,6 +273,18 @@ bool Builder::EvalDword(const StateDef& def, Expr* v, double* out, bool* is_floa
   }
 }
 
+// Not constant: computed from the parameters as `t` whenever the pass is applied.
+bool Builder::EvalStateExpression(Expr* v, const Type& t, const std::string& name, Loc at, StateValue* out) {
+  out->kind = StateValue::Kind::Expression;
+  out->expression_scalars = ScalarCount(t);
+  Diagnostics expression_diags;
+  if (!CompileStateExpression(v, t, fx_->parameters, opts_.flags, expression_diags, &out->expression)) {
+    diags_.Report(DiagId::EffectStateValue, at, name);
+    return false;
+  }
+  return true;
+}
+
 bool Builder::EvalState(const StateDef& def, Expr* v, const std::string& name, Loc at, StateValue* out) {
   auto bad = [&]() {
     diags_.Report(DiagId::EffectStateValue, at, name);
@@ -327,7 +340,7 @@ bool Builder::EvalState(const StateDef& def, Expr* v, const std::string& name, L
                                                 : Type::Vector(Base::Float, def.type == StateValueType::Float3 ? 3 : 4);
     std::vector<double> vals;
     Diagnostics scratch;
-    if (!EvalConstant(v, t, scratch, &vals)) return bad();
+    if (!EvalConstant(v, t, scratch, &vals)) return EvalStateExpression(v, t, name, at, out);
     for (double d : vals) {
       float f = float(d);
       uint32_t w;
@@ -343,25 +356,21 @@ bool Builder::EvalState(const StateDef& def, Expr* v, const std::string& name, L
     // A colour given as float4 (FogColor = float4(...)) becomes a D3DCOLOR (A8R8G8B8).
     std::vector<double> rgba;
     Diagnostics scratch;
-    if (EvalConstant(v, Type::Vector(Base::Float, 4), scratch, &rgba) && rgba.size() == 4 && v->type.IsVector() &&
-        v->type.cols == 4) {
+    const bool colour = v->type.IsVector() && v->type.cols == 4;
+    if (colour && EvalConstant(v, Type::Vector(Base::Float, 4), scratch, &rgba) && rgba.size() == 4) {
       auto byte = [](double x) { return uint32_t(std::clamp(x, 0.0, 1.0) * 255.0 + 0.5); };
       out->words.push_back(byte(rgba[3]) << 24 | byte(rgba[0]) << 16 | byte(rgba[1]) << 8 | byte(rgba[2]));
       return true;
     }
+    // A colour computed from parameters (BlendFactor = gColor * 0.5) becomes one the same way
+    // whenever the pass is applied.
+    if (colour) return EvalStateExpression(v, Type::Vector(Base::Float, 4), name, at, out);
   }
   if (!EvalDword(def, v, &d, &is_float, 0)) {
     std::vector<double> vals;
     Diagnostics scratch;
-    if (!EvalConstant(v, Type::Scalar(Base::Float), scratch, &vals) || vals.empty()) {
-      // Not constant: computed from the parameters whenever the pass is applied.
-      out->kind = StateValue::Kind::Expression;
-      Diagnostics expression_diags;
-      if (!CompileStateExpression(v, Type::Scalar(Base::Float), fx_->parameters, opts_.flags, expression_diags,
-                                  &out->expression))
-        return bad();
-      return true;
-    }
+    if (!EvalConstant(v, Type::Scalar(Base::Float), scratch, &vals) || vals.empty())
+      return EvalStateExpression(v, Type::Scalar(Base::Float), name, at, out);
     d = vals[0];
     is_float = true;
   }

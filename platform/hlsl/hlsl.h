@@ -44,6 +44,12 @@ constexpr size_t kMaxSourceFileBytes = 4u << 20;
 // bytes, so a larger file arrives as one byte too many and never whole.
 bool ReadSourceFile(const std::string& path, std::string* contents, std::string* why);
 
+// Reads an included file as ReadSourceFile does. Effects written on Windows name their
+// includes without regard to letter case, so when `path` does not exist the file whose
+// path matches it with case ignored in every component is read instead. *opened: the path
+// read. *why: the reason `path` itself could not be read.
+bool ReadIncludedFile(const std::string& path, std::string* contents, std::string* opened, std::string* why);
+
 // D3DXSHADER_* bits the compiler looks at (others are accepted and ignored).
 constexpr uint32_t kFlagPackMatrixRowMajor = 0x8;      // D3DXSHADER_PACKMATRIX_ROWMAJOR
 constexpr uint32_t kFlagPackMatrixColumnMajor = 0x10;  // D3DXSHADER_PACKMATRIX_COLUMNMAJOR
@@ -196,13 +202,13 @@ enum class ShaderStage : uint32_t { Vertex, Pixel };
 // by the compiler and run by the effect framework on the CPU whenever the shader's
 // constants are sent (BeginPass, CommitChanges), so it follows every parameter change.
 //
-// `bytecode` is a program for platform/shader (vs_3_0 for a vertex shader, ps_3_0 for a
-// pixel shader) with no inputs. Its float constants c# are filled by `inputs` exactly as a
+// `bytecode` is a program for platform/shader (vs_3_0, or ps_3_0 for pixel-shader math that
+// needs pixel-shader instructions) with no inputs. Its float constants c# are filled by `inputs` exactly as a
 // shader's are by its constants (ExpandBinding), plus its own def literals. Run once on one
 // lane, its output register k (vs_3_0 o#k, ps_3_0 oC#k) holds the float4 that the shader
-// reads from float register `outputs[k]`. The shader's instructions would have computed
-// the same float operations, so the interpreter gives exactly the shader's values.
-// Empty bytecode: no preshader.
+// reads from float register `outputs[k]` (values of one component may share a register). The shader's instructions
+// would have computed the same float operations, so the interpreter gives exactly the shader's values. Empty bytecode:
+// no preshader.
 constexpr uint32_t kPreshaderUnread = 0xFFFFFFFFu;  // an output the shader no longer reads
 struct Preshader {
   std::vector<uint32_t> bytecode;
@@ -276,8 +282,11 @@ struct StateValue {
                  // state expects: float states take its bits, others its integer value)
     Shader,      // index into EffectDesc::shaders
     Null,        // NULL: no shader / no texture
-    Expression,  // computed from parameters at BeginPass / CommitChanges: `expression`'s
-                 // output 0 (x for DWORD, bool and float states, converted as for Parameter)
+    Expression,  // computed from parameters at BeginPass / CommitChanges by `expression`:
+                 // `expression_scalars` floats, output k holding row k (one row for a
+                 // scalar or vector, four for a matrix). DWORD, bool and float states take
+                 // output 0's x, converted as for Parameter; a DWORD state given a float4
+                 // takes it as a colour (D3DCOLOR)
   };
   Kind kind = Kind::Constant;
   std::vector<uint32_t> words;  // Constant: DWORDs (floats as bits)
@@ -285,6 +294,7 @@ struct StateValue {
   uint32_t parameter = 0;       // Parameter: index into EffectDesc::parameters
   uint32_t shader = 0;          // Shader: index into EffectDesc::shaders
   Preshader expression;         // Expression
+  uint32_t expression_scalars = 1;  // Expression: 1, 3, 4 or 16
 };
 
 struct StateAssignment {

@@ -16,6 +16,12 @@ bool IsIdentChar(char c) { return IsIdentStart(c) || IsDigit(c); }
 const char* const kPuncts[] = {"<<=", ">>=", "...", "##", "++", "--", "+=", "-=", "*=", "/=", "%=", "&=",
                                "|=",  "^=",  "==",  "!=", "<=", ">=", "&&", "||", "<<", ">>", "->", "::"};
 
+// Whether the next token is the file name of an #include directive.
+bool AfterInclude(const std::vector<Token>& out) {
+  const size_t n = out.size();
+  return n >= 2 && out[n - 2].bol && out[n - 2].Is("#") && out[n - 1].Is("include");
+}
+
 }  // namespace
 
 std::vector<Token> Tokenize(std::string_view src, uint32_t file, Diagnostics& diags) {
@@ -23,6 +29,7 @@ std::vector<Token> Tokenize(std::string_view src, uint32_t file, Diagnostics& di
   size_t i = 0;
   uint32_t line = 1, col = 1;
   bool bol = true, space = false;
+  if (src.substr(0, 3) == "\xEF\xBB\xBF") i = 3;  // a UTF-8 byte order mark, as editors on Windows write
   auto advance = [&](size_t n) {
     for (size_t k = 0; k < n && i < src.size(); ++k, ++i) {
       if (src[i] == '\n') {
@@ -133,14 +140,19 @@ std::vector<Token> Tokenize(std::string_view src, uint32_t file, Diagnostics& di
         t.kind = TokKind::Int;
         t.int_value = int64_t(std::strtoull(digits.c_str(), nullptr, 0) & 0xFFFFFFFFull);
       }
+    } else if (c == '<' && AfterInclude(out) && src.find('>', i) < src.find('\n', i)) {
+      // `#include <..\dir\file.fxh>`: the name as written, backslashes and all.
+      const size_t close = src.find('>', i);
+      t.kind = TokKind::HeaderName;
+      t.text = std::string(src.substr(i + 1, close - i - 1));
+      advance(close + 1 - i);
     } else if (c == '"') {
       advance(1);
       std::string s;
       bool closed = false;
       // The file name of `#include "..."` is a header name: backslashes are path separators
       // (Windows paths), not escapes.
-      const size_t n = out.size();
-      const bool header_name = n >= 2 && out[n - 2].bol && out[n - 2].Is("#") && out[n - 1].Is("include");
+      const bool header_name = AfterInclude(out);
       while (i < src.size() && src[i] != '\n') {
         if (!header_name && src[i] == '\\' && i + 1 < src.size() && src[i + 1] != '\n') {
           char e = src[i + 1];

@@ -12,11 +12,12 @@ namespace lumaveil::hlsl {
 
 enum class TokKind : uint8_t {
   Ident,
-  Int,     // integer literal (value in int_value)
-  Float,   // floating literal (value in float_value)
-  String,  // "..." (text without quotes)
-  Punct,   // operator or punctuation (text)
-  Pragma,  // produced by the preprocessor for #pragma pack_matrix (text: row_major/column_major)
+  Int,         // integer literal (value in int_value)
+  Float,       // floating literal (value in float_value)
+  String,      // "..." (text without quotes)
+  Punct,       // operator or punctuation (text)
+  Pragma,      // produced by the preprocessor for #pragma pack_matrix (text: row_major/column_major)
+  HeaderName,  // <...> after #include (text without the brackets, backslashes kept)
   Eof,
 };
 
@@ -35,7 +36,8 @@ struct Token {
 };
 
 // Tokenizes `source`; lexical errors (bad characters, unterminated comments/strings) are
-// reported and skipped. The result always ends with an Eof token.
+// reported and skipped; a UTF-8 byte order mark opening it is not part of the text. The
+// result always ends with an Eof token.
 std::vector<Token> Tokenize(std::string_view source, uint32_t file, Diagnostics& diags);
 
 }  // namespace lumaveil::hlsl

@@ -150,6 +150,26 @@ void Lowerer::Emit(const IrInst& in) {
   prog_.code.push_back(in);
 }
 
+bool Lowerer::IsColumnMajor(const Type& et) const {
+  return et.IsMatrix() && et.packing <= 0 && !(et.packing == 0 && (flags_ & kFlagPackMatrixRowMajor));
+}
+
+uint32_t Lowerer::RegistersPerElement(const Type& et) const {
+  return et.IsMatrix() ? (IsColumnMajor(et) ? et.cols : et.rows) : 1;
+}
+
+void Lowerer::ReserveBoundConstants(const Ast& ast) {
+  for (const VarDecl* g : ast.globals) {
+    const std::string& bind = g->register_bind;
+    if (bind.empty() || (bind[0] != 'c' && bind[0] != 'C') || !g->type.Element().IsNumeric()) continue;
+    const uint64_t first = std::strtoul(bind.c_str() + 1, nullptr, 10);
+    const uint64_t count = uint64_t(RegistersPerElement(g->type.Element())) * (g->type.array ? g->type.array : 1);
+    if (first + count > prof_.consts) continue;  // reported when the parameter is read
+    if (const_reserved_.size() < first + count) const_reserved_.resize(size_t(first + count), false);
+    for (uint64_t r = first; r < first + count; ++r) const_reserved_[size_t(r)] = true;
+  }
+}
+
 Slot Lowerer::ResolveUniform(const Slot& s) {
   if (s.kind != Slot::Uniform) return s;
   // Find the numeric leaf that holds this scalar.
@@ -193,14 +213,14 @@ Slot Lowerer::ResolveUniform(const Slot& s) {
   for (auto& l : leaves_)
     if (l.var == var && l.offset == base) leaf = &l;
   Type et = t.Element();
-  const bool column = et.IsMatrix() && et.packing <= 0 && !(et.packing == 0 && (flags_ & kFlagPackMatrixRowMajor));
+  const bool column = IsColumnMajor(et);
   if (!leaf) {
     UniformLeaf l;
     l.var = var;
     l.offset = base;
     l.elements = t.array ? t.array : 1;
     l.type = et;
-    l.regs_per_elem = et.IsMatrix() ? (column ? et.cols : et.rows) : 1;
+    l.regs_per_elem = RegistersPerElement(et);
     l.scalars = ScalarCount(t);
     l.path = path;
     l.byte_offset = byte;
@@ -211,10 +231,13 @@ Slot Lowerer::ResolveUniform(const Slot& s) {
       start = uint32_t(std::strtoul(var->register_bind.c_str() + 1, nullptr, 10));
       bound = true;
     } else {
-      // First free run.
+      // First free run, clear of the registers that register(c#) bindings claim.
       for (;; ++start) {
         bool ok = true;
-        for (uint32_t k = 0; k < need && ok; ++k) ok = start + k >= const_used_.size() || !const_used_[start + k];
+        for (uint32_t k = 0; k < need && ok; ++k) {
+          const uint32_t r = start + k;
+          ok = (r >= const_used_.size() || !const_used_[r]) && (r >= const_reserved_.size() || !const_reserved_[r]);
+        }
         if (ok) break;
       }
     }
@@ -1162,6 +1185,7 @@ Value Lowerer::LowerBinary(Expr* e) {
 Value Lowerer::LowerAssign(Expr* e) {
   LRef l;
   Value rhs = LowerExpr(e->args[1]);
+  if (e->args[0]->kind == ExprKind::Construct) return AssignParts(e->args[0], rhs);
   if (!GetLRef(e->args[0], &l)) return rhs;
   if (e->text != "=") {
     Value old = ReadLRef(l);
@@ -1193,6 +1217,24 @@ Value Lowerer::LowerAssign(Expr* e) {
   WriteLRef(l, v);
   v.type = l.type;
   return v;
+}
+
+// `float4(a, b) = rhs`: a takes rhs's first components, b the next ones.
+Value Lowerer::AssignParts(Expr* target, const Value& rhs) {
+  Value all = Convert(rhs, target->type);
+  size_t next = 0;
+  for (Expr* part : target->args) {
+    const size_t n = ScalarCount(part->type);
+    LRef l;
+    if (!GetLRef(part, &l) || next + n > all.s.size()) return all;
+    Value piece;
+    piece.type = part->type;
+    piece.s.assign(all.s.begin() + std::ptrdiff_t(next), all.s.begin() + std::ptrdiff_t(next + n));
+    WriteLRef(l, piece);
+    next += n;
+  }
+  all.type = target->type;
+  return all;
 }
 
 Value Lowerer::LowerCall(Expr* e) {

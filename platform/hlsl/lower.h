@@ -30,8 +30,9 @@ bool CompileShaderFunction(const Ast& ast, const std::vector<Parameter>& params,
 bool EvalConstant(Expr* e, const Type& target, Diagnostics& diags, std::vector<double>* out);
 
 // Compiles an expression of uniform parameters and literals (a state written as
-// `CullMode = (gDiffuse.a < 0.9) ? 1 : gCullMode;`) as `target` (at most four scalars) into
-// a preshader whose output 0 holds its value. Returns false (with a message) when the
+// `CullMode = (gDiffuse.a < 0.9) ? 1 : gCullMode;`, `BlendFactor = gColor * 0.5;`) as
+// `target` (a scalar, a vector or a matrix) into a preshader whose output k holds row k of
+// its value (output 0 the whole of a scalar or vector). Returns false (with a message) when the
 // expression cannot be computed that way.
 bool CompileStateExpression(Expr* e, const Type& target, const std::vector<Parameter>& params, uint32_t flags,
                             Diagnostics& diags, Preshader* out);

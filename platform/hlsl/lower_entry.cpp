@@ -35,6 +35,13 @@ void SplitSemantic(const std::string& sem, std::string* name, uint32_t* index) {
     *name = "DEPTH";
 }
 
+// Whether `sem` is SV_Position (any letter case, with or without index 0).
+bool IsSystemPosition(const std::string& sem) {
+  std::string s;
+  for (char c : sem) s.push_back(char(std::toupper(static_cast<unsigned char>(c))));
+  return s == "SV_POSITION" || s == "SV_POSITION0";
+}
+
 bool UsageOf(const std::string& name, Usage* u) {
   static const std::pair<const char*, Usage> kUsages[] = {{"POSITION", Usage::Position},
                                                           {"BLENDWEIGHT", Usage::BlendWeight},
@@ -135,10 +142,12 @@ bool Lowerer::BindInput(const Type& t, const std::string& semantic, Loc loc, Val
         continue;
       }
     } else if (prof_.pixel) {
-      if (sname == "VPOS" || sname == "VFACE") {
+      // A pixel input SV_Position is the pixel's position on the target: VPOS here.
+      const bool screen_position = sname == "VPOS" || (IsSystemPosition(semantic) && uindex == 0);
+      if (screen_position || sname == "VFACE") {
         file = RegFile::MiscType;
-        reg = sname == "VPOS" ? shader::kMiscPosition : shader::kMiscFace;
-        usage = sname == "VPOS" ? Usage::Position : Usage::Sample;
+        reg = screen_position ? shader::kMiscPosition : shader::kMiscFace;
+        usage = screen_position ? Usage::Position : Usage::Sample;
       } else if (!UsageOf(sname, &usage) || (usage == Usage::Position && uindex == 0) || usage == Usage::PositionT) {
         // POSITION0 is the rasterizer's; POSITION1 and up are ordinary interpolated inputs.
         poisoned_inputs_.push_back({loc, semantic});
@@ -301,6 +310,7 @@ bool Lowerer::CompileEntry(const Ast& ast, const std::vector<Parameter>& params,
                            Shader* out) {
   params_ = &params;
   prog_.version = prof_.version;
+  ReserveBoundConstants(ast);
   const FuncDecl* entry = nullptr;
   for (const FuncDecl* f : ast.functions)
     if (f->name == req.entry && f->body) {

@@ -27,7 +27,8 @@ bool CompileStateExpression(Expr* e, const Type& target, const std::vector<Param
   if (!l.CompileExpression(e, target, params, &program) || l.failed()) return false;
   out->bytecode = std::move(program.bytecode);
   out->inputs = std::move(program.constants);
-  out->outputs = {0};
+  out->outputs.clear();
+  for (uint32_t row = 0; row < uint32_t(target.IsMatrix() ? target.rows : 1); ++row) out->outputs.push_back(row);
   return true;
 }
 

@@ -173,6 +173,11 @@ class Lowerer {
   Value LowerExpr(Expr* e);
   Value LowerBinary(Expr* e);
   Value LowerAssign(Expr* e);
+  Value AssignParts(Expr* target, const Value& rhs);
+  bool IsColumnMajor(const Type& element) const;
+  uint32_t RegistersPerElement(const Type& element) const;  // constant registers of one element
+  // Marks the registers globals bind with register(c#), so no other uniform is placed there.
+  void ReserveBoundConstants(const Ast& ast);
   Value LowerCall(Expr* e);
   Value LowerConstruct(const Type& t, const std::vector<Value>& args);
   Value InitValue(const Type& t, Expr* init);
@@ -255,6 +260,7 @@ class Lowerer {
   void BindPreshader(const PreshaderIr& pre, const std::vector<UniformRange>& original,
                      const std::vector<UniformRange>& ranges, Preshader* out) const;
   std::vector<bool> const_used_;
+  std::vector<bool> const_reserved_;  // registers that register(c#) bindings of globals claim
   std::vector<int> lit_fill_;
   std::vector<std::pair<std::vector<Slot>, uint32_t>>
       gather_cache_;  // gathered operands  // components used in each literal pool register

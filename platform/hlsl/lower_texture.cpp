@@ -71,7 +71,8 @@ Value Lowerer::Texture(Expr* e, int id, std::vector<Value>& args) {
 uint32_t DependentReadDepth(const IrProgram& prog) {
   // Per temporary: how many texture reads its value has passed through (writes of part of a
   // register keep the deepest). Inputs and constants are level 0; a read is one deeper than
-  // its coordinates (and gradients).
+  // its coordinates (and gradients), and a read from computed coordinates (a temporary) is a
+  // dependent one, level 2 at least, as the assembly reference counts them.
   std::vector<uint32_t> level(prog.vregs, 0);
   uint32_t deepest = 0;
   for (const IrInst& in : prog.code) {
@@ -83,6 +84,7 @@ uint32_t DependentReadDepth(const IrProgram& prog) {
         from = std::max(from, level[in.src[k].index]);
     }
     uint32_t result = from + (read ? 1 : 0);
+    if (read && in.nsrc > 0 && in.src[0].file == RegFile::Temp) result = std::max(result, 2u);
     deepest = std::max(deepest, result);
     if (in.has_dst && in.dfile == RegFile::Temp && in.dindex < level.size())
       level[in.dindex] = std::max(level[in.dindex], result);

@@ -1,6 +1,6 @@
 // The optimiser's pass list. Programs with loops get only the passes that are sound across
-// a back edge (dead code, address loads within one block); the rest assume single
-// assignment (opt_passes.h).
+// a back edge (dead code, address loads within one block, copies of registers nothing
+// writes); the rest assume single assignment (opt_passes.h).
 #include "opt.h"
 
 #include <algorithm>
@@ -82,6 +82,15 @@ bool AddressWrittenBetween(const IrProgram& prog, size_t from, size_t to) {
   return false;
 }
 
+bool SourcesStable(const IrProgram& prog, const DefUse& du, const IrInst& in, size_t from, size_t to) {
+  for (uint8_t k = 0; k < in.nsrc; ++k) {
+    const IrSrc& s = in.src[k];
+    if (IsTemp(s, prog.vregs) && !du.SingleAssignment(s.index, ReadMask(in, k))) return false;
+    if (s.relative && AddressWrittenBetween(prog, from, to)) return false;
+  }
+  return true;
+}
+
 namespace {
 
 bool HasLoops(const IrProgram& prog) {
@@ -95,6 +104,7 @@ bool HasLoops(const IrProgram& prog) {
 void RunStraightLinePasses(IrProgram& prog) {
   for (int round = 0; round < 8; ++round) {
     bool changed = FoldLiteralComponents(prog);
+    changed |= FoldLiteralChains(prog);
     changed |= PropagateCopies(prog);
     changed |= EliminateCommonSubexpressions(prog);
     changed |= RemoveDeadCode(prog);
@@ -113,10 +123,12 @@ void RunStraightLinePasses(IrProgram& prog) {
 void Optimise(IrProgram& prog) {
   RemoveDeadCode(prog);
   ShareAddressLoads(prog);
-  if (HasLoops(prog))
+  if (HasLoops(prog)) {
+    if (PropagateCopies(prog, true)) RemoveDeadCode(prog);
     GatherOutputMoves(prog, true);
-  else
+  } else {
     RunStraightLinePasses(prog);
+  }
   DropUnreadLiterals(prog);
 }
 

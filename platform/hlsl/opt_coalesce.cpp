@@ -3,7 +3,8 @@
 // register), with the mov's swizzle folded into their operands and its saturate into
 // their own; the mov goes. Pixel shaders before 3_0 write colour and depth outputs only
 // with mov, so those moves stay; several of them into one output are first turned into a
-// single mov from a temporary that the computations then write.
+// single mov from a temporary that the computations then write, and the depth's mov
+// writes all of oDepth from one replicated component.
 #include "opt_passes.h"
 
 namespace lumaveil::hlsl {
@@ -91,6 +92,16 @@ bool GatherOutputMoves(IrProgram& prog, bool required_only) {
     }
   bool changed = false;
   for (auto& [f, reg] : outputs) changed |= GatherOutput(prog, DefUse(prog), f, reg, required_only);
+  // oDepth holds one value: shader model 2 writes it whole from one replicated component.
+  for (IrInst& in : prog.code) {
+    if (!in.has_dst || in.dfile != RegFile::DepthOut || !MovOnlyOutput(prog, in.dfile) || in.mask == 0xF) continue;
+    int first = 0;
+    while (first < 3 && !((in.mask >> first) & 1u)) ++first;
+    const uint8_t c = in.src[0].swz[first];
+    for (uint8_t& z : in.src[0].swz) z = c;
+    in.mask = 0xF;
+    changed = true;
+  }
   return changed;
 }
 

@@ -1,7 +1,8 @@
 // Copy propagation: a read of a value that a mov copied from another register reads that
 // register instead (swizzles composed, negation folded into the source modifier), so the
 // mov becomes dead. Relatively addressed constants are propagated while a0 still holds
-// the index they were read with.
+// the index they were read with. In programs with loops only copies of registers nothing
+// writes (constants, inputs) are propagated: a later iteration sees the same value there.
 #include "opt_passes.h"
 
 namespace lumaveil::hlsl {
@@ -32,7 +33,7 @@ bool Acceptable(const IrInst& in, int k, IrSrc* next) {
 
 }  // namespace
 
-bool PropagateCopies(IrProgram& prog) {
+bool PropagateCopies(IrProgram& prog, bool unwritten_sources_only) {
   DefUse du(prog);
   bool changed = false;
   for (size_t i = 0; i < prog.code.size(); ++i) {
@@ -49,9 +50,10 @@ bool PropagateCopies(IrProgram& prog) {
         if (from.file != RegFile::Temp && from.file != RegFile::Input && from.file != RegFile::Const &&
             from.file != RegFile::Texture)
           break;
-        if (from.relative && (from.file != RegFile::Const || from.rel_file != RegFile::Addr ||
+        if (from.relative && (unwritten_sources_only || from.file != RegFile::Const || from.rel_file != RegFile::Addr ||
                               AddressWrittenBetween(prog, size_t(d), i)))
           break;
+        if (unwritten_sources_only && from.file != RegFile::Const && from.file != RegFile::Input) break;
         IrSrc next = ComposeSwizzle(from, use, ReadPositions(in, k));
         if (from.file == RegFile::Temp) {
           uint8_t comps = 0;

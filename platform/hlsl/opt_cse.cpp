@@ -2,6 +2,7 @@
 // computed from the same operands read the earlier result (and the later one dies once
 // nothing reads it). A divide by a scalar thus keeps one rcp however many components it divides.
 #include <array>
+#include <map>
 
 #include "opt_passes.h"
 
@@ -70,14 +71,22 @@ bool EliminateCommonSubexpressions(IrProgram& prog) {
     int comp = -1;
   };
   std::vector<std::array<Earliest, 4>> earliest(prog.vregs);
+  // Earlier candidates by opcode and operand registers: only those can compute the same.
+  std::map<std::vector<uint32_t>, std::vector<size_t>> earlier;
+  auto key = [](const IrInst& in) {
+    std::vector<uint32_t> k = {uint32_t(in.op), in.control, in.sat, in.nsrc};
+    for (uint8_t s = 0; s < in.nsrc; ++s) k.insert(k.end(), {uint32_t(in.src[s].file), in.src[s].index});
+    return k;
+  };
   bool any = false;
   for (size_t j = 0; j < n; ++j) {
     const IrInst& b = prog.code[j];
     if (!Candidate(b, du, prog.vregs, int(j))) continue;
-    for (size_t i = 0; i < j; ++i) {
+    std::vector<size_t>& same = earlier[key(b)];
+    for (size_t i : same) {
       const IrInst& a = prog.code[i];
       int map[4];
-      if (!SameOperands(a, b) || !Candidate(a, du, prog.vregs, int(i)) || !MatchComponents(a, b, map)) continue;
+      if (!SameOperands(a, b) || !MatchComponents(a, b, map)) continue;
       for (int c = 0; c < 4; ++c) {
         if (map[c] < 0 || earliest[b.dindex][size_t(c)].comp >= 0) continue;
         const Earliest& e = earliest[a.dindex][size_t(map[c])];
@@ -85,6 +94,7 @@ bool EliminateCommonSubexpressions(IrProgram& prog) {
         any = true;
       }
     }
+    same.push_back(j);
   }
   if (!any) return false;
   auto resolve = [&](uint32_t v, uint8_t c) {

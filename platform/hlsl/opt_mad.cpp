@@ -37,15 +37,6 @@ bool Through(IrSrc s, const IrSrc& use, uint8_t positions, bool negate, IrSrc* o
   return !negate || Negated(s.mod, &out->mod);
 }
 
-bool Stable(const IrProgram& prog, const DefUse& du, const IrInst& mul, size_t from, size_t to) {
-  for (uint8_t k = 0; k < 2; ++k) {
-    const IrSrc& s = mul.src[k];
-    if (IsTemp(s, prog.vregs) && !du.SingleAssignment(s.index, ReadMask(mul, k))) return false;
-    if (s.relative && AddressWrittenBetween(prog, from, to)) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 bool FuseMultiplyAdd(IrProgram& prog) {
@@ -61,7 +52,7 @@ bool FuseMultiplyAdd(IrProgram& prog) {
       int d = du.SoleDef(t.index, ReadMask(in, k));
       if (d < 0 || size_t(d) >= j) continue;
       const IrInst& mul = prog.code[size_t(d)];
-      if (mul.op != Opcode::Mul || mul.sat || !Stable(prog, du, mul, size_t(d), j)) continue;
+      if (mul.op != Opcode::Mul || mul.sat || !SourcesStable(prog, du, mul, size_t(d), j)) continue;
       bool negate_product = (t.mod == SrcMod::Negate) != (in.op == Opcode::Sub && k == 1);
       bool negate_addend = in.op == Opcode::Sub && k == 0;
       IrSrc a, b, c = in.src[1 - k];

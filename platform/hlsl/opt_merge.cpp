@@ -6,6 +6,9 @@
 // there and must not read what the earlier one writes.
 #include "opt_passes.h"
 
+#include <map>
+#include <tuple>
+
 namespace lumaveil::hlsl {
 
 namespace {
@@ -50,27 +53,40 @@ bool SoleWriter(const IrProgram& prog, const DefUse& du, const IrInst& b, size_t
 
 bool MergeComponentChains(IrProgram& prog) {
   DefUse du(prog);
-  bool changed = false;
+  // Only instructions of one opcode writing one register can merge: each is compared with
+  // the later ones of its group.
+  std::map<std::tuple<Opcode, RegFile, uint32_t>, std::vector<size_t>> groups;
   for (size_t i = 0; i < prog.code.size(); ++i) {
-    for (size_t j = i + 1; j < prog.code.size(); ++j) {
-      IrInst& a = prog.code[i];
-      const IrInst& b = prog.code[j];
-      if (b.op == Opcode::Nop || !Mergeable(a, b) || !SoleWriter(prog, du, a, i) || !SoleWriter(prog, du, b, j) ||
-          !OperandsReady(prog, du, b, i))
-        continue;
-      IrInst merged = a;
-      if (IsComponentWise(a.op))
-        for (int p = 0; p < 4; ++p)
-          if ((b.mask >> p) & 1u)
-            for (uint8_t k = 0; k < a.nsrc; ++k) merged.src[k].swz[p] = b.src[k].swz[p];
-      merged.mask |= b.mask;
-      if (!SwizzlesAllowed(prog, merged)) continue;
-      a = merged;
-      Remove(prog.code[j]);
-      changed = true;
-      du = DefUse(prog);
-    }
+    const IrInst& in = prog.code[i];
+    if (in.has_dst) groups[{in.op, in.dfile, in.dindex}].push_back(i);
   }
+  bool changed = false;
+  for (const auto& [key, members] : groups)
+    for (size_t x = 0; x < members.size(); ++x) {
+      const size_t i = members[x];
+      for (size_t y = x + 1; y < members.size(); ++y) {
+        const size_t j = members[y];
+        IrInst& a = prog.code[i];
+        const IrInst& b = prog.code[j];
+        if (a.op == Opcode::Nop || b.op == Opcode::Nop || !Mergeable(a, b) || !SoleWriter(prog, du, a, i) ||
+            !SoleWriter(prog, du, b, j) || !OperandsReady(prog, du, b, i))
+          continue;
+        IrInst merged = a;
+        if (IsComponentWise(a.op))
+          for (int p = 0; p < 4; ++p)
+            if ((b.mask >> p) & 1u)
+              for (uint8_t k = 0; k < a.nsrc; ++k) merged.src[k].swz[p] = b.src[k].swz[p];
+        merged.mask |= b.mask;
+        if (!SwizzlesAllowed(prog, merged)) continue;
+        // The components b wrote are now written at i.
+        if (b.dfile == RegFile::Temp)
+          for (int c = 0; c < 4; ++c)
+            if ((b.mask >> c) & 1u) du.def[b.dindex][size_t(c)] = int(i);
+        a = merged;
+        Remove(prog.code[j]);
+        changed = true;
+      }
+    }
   if (changed) EraseRemoved(prog);
   return changed;
 }

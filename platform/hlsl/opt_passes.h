@@ -43,17 +43,21 @@ bool SwizzlesAllowed(const IrProgram& prog, const IrInst& in);
 
 // Whether an instruction strictly between `from` and `to` writes the address register.
 bool AddressWrittenBetween(const IrProgram& prog, size_t from, size_t to);
+// Whether every source of `in` (at instruction `from`) still holds the same value at `to`:
+// its temporaries are single-assignment and no relative read sees the address register change.
+bool SourcesStable(const IrProgram& prog, const DefUse& du, const IrInst& in, size_t from, size_t to);
 
 // Each pass returns whether it changed the program.
 bool RemoveDeadCode(IrProgram& prog);
 bool ShareAddressLoads(IrProgram& prog);
-bool PropagateCopies(IrProgram& prog);
+bool PropagateCopies(IrProgram& prog, bool unwritten_sources_only = false);
 bool EliminateCommonSubexpressions(IrProgram& prog);
 bool FuseMultiplyAdd(IrProgram& prog);
 bool GatherOutputMoves(IrProgram& prog, bool required_only = false);
 bool CoalesceMoves(IrProgram& prog);
 bool MergeComponentChains(IrProgram& prog);
 bool FoldLiteralComponents(IrProgram& prog);
+bool FoldLiteralChains(IrProgram& prog);
 bool DropUnreadLiterals(IrProgram& prog);
 
 }  // namespace lumaveil::hlsl

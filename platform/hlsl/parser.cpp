@@ -1,7 +1,9 @@
 // Parser: recursive descent over the preprocessed tokens, building the Ast. Each parse
 // function has its grammar rule above it. Errors: X3000 "syntax error: unexpected ..." and
 // panic-mode recovery (skip to the next ';' or the '}' closing the current block).
+#include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 
 #include "ast.h"
@@ -58,6 +60,14 @@ class Parser {
       return true;
     }
     return false;
+  }
+  // The effect keywords technique and pass in any letter case (older effects write
+  // "Technique" and "Pass"), unless that spelling names a type.
+  bool IsEffectKeyword(const Token& t, const char* keyword) const {
+    if (t.kind != TokKind::Ident || t.text.size() != std::strlen(keyword)) return false;
+    for (size_t i = 0; i < t.text.size(); ++i)
+      if (std::tolower(static_cast<unsigned char>(t.text[i])) != keyword[i]) return false;
+    return t.text == keyword || !typedefs_.count(t.text);
   }
   bool AcceptIdent(const char* s) {
     if (Peek().kind == TokKind::Ident && Peek().text == s) {
@@ -739,6 +749,7 @@ StateAssign* Parser::ParseStateAssignment() {
 
 // technique = ("technique" | "technique9") [name] [annotations] "{" pass* "}"
 // pass = "pass" [name] [annotations] "{" state* "}"
+// (both keywords in any letter case)
 void Parser::ParseTechnique() {
   TechniqueDecl t;
   t.loc = Peek().loc;
@@ -749,7 +760,8 @@ void Parser::ParseTechnique() {
   while (!Accept("}")) {
     if (Peek().kind == TokKind::Eof) Unexpected();
     try {
-      if (!AcceptIdent("pass")) Unexpected();
+      if (!IsEffectKeyword(Peek(), "pass")) Unexpected();
+      Next();
       PassDecl p;
       p.loc = Peek().loc;
       if (Peek().kind == TokKind::Ident) p.name = Next().text;
@@ -763,7 +775,7 @@ void Parser::ParseTechnique() {
       t.passes.push_back(std::move(p));
     } catch (ParseError&) {
       Synchronize(true);
-      if (Peek().Is("}") && Peek(1).kind == TokKind::Ident && Peek(1).text == "pass") Next();
+      if (Peek().Is("}") && IsEffectKeyword(Peek(1), "pass")) Next();
     }
   }
   for (auto& other : ast_->techniques)
@@ -781,7 +793,7 @@ void Parser::ParseTopLevel() {
     return;
   }
   if (Accept(";")) return;
-  if (t.kind == TokKind::Ident && (t.text == "technique" || t.text == "technique9")) {
+  if (IsEffectKeyword(t, "technique") || IsEffectKeyword(t, "technique9")) {
     ParseTechnique();
     return;
   }

@@ -89,6 +89,7 @@ class Preprocessor {
   void Define(const std::vector<Token>& line, Loc loc);
   int64_t EvalIf(std::vector<Token> line, Loc loc);
   void Include(const std::vector<Token>& line, Loc loc);
+  bool ReadFromDisk(const std::string& name, Loc loc, std::string* contents, std::string* path);
   bool PushFile(const std::string& contents, const std::string& path, Loc from);
   void Fatal(Loc loc, const std::string& why) {
     if (!fatal_) diags_.Report(DiagId::TooComplex, loc, why);
@@ -497,16 +498,19 @@ bool Preprocessor::TryExpand(const Token& t) {
         std::string joined = result.back().text + rhs[0].text;
         Diagnostics scratch;
         std::vector<Token> re = Tokenize(joined, 0, scratch);
-        if (re.size() != 2 || scratch.has_errors()) {
-          diags_.Report(DiagId::PpDirective, t.loc,
-                        "pasting '" + result.back().text + "' and '" + rhs[0].text + "' does not give a valid token");
-        } else {
+        // Two tokens that do not join into one (tap##i##.x) stay side by side, as the
+        // Microsoft preprocessors leave them.
+        const bool joins = re.size() == 2 && !scratch.has_errors();
+        if (joins) {
           Token pasted = re[0];
           pasted.loc = result.back().loc;
           pasted.space = result.back().space;
           result.back() = pasted;
         }
-        for (size_t k = 1; k < rhs.size(); ++k) result.push_back(rhs[k]);
+        for (size_t k = joins ? 1 : 0; k < rhs.size(); ++k) {
+          result.push_back(rhs[k]);
+          if (k == 0) result.back().space = false;
+        }
         continue;
       }
       int p = param_index(b);
@@ -751,12 +755,32 @@ bool Preprocessor::PushFile(const std::string& contents, const std::string& path
   return true;
 }
 
+// A relative name is looked up, as the Microsoft compilers do, in the directory of the file
+// holding the directive, then in those of the files that included it, nearest first.
+bool Preprocessor::ReadFromDisk(const std::string& name, Loc loc, std::string* contents, std::string* path) {
+  std::string file = name;
+  std::replace(file.begin(), file.end(), '\\', '/');  // a Windows path names the same file here
+  std::string why, ignored;
+  if (!file.empty() && file[0] == '/') {
+    if (ReadIncludedFile(file, contents, path, &why)) return true;
+  } else {
+    for (size_t k = files_.size(); k-- > 0;)
+      if (ReadIncludedFile(DirName(files_[k].path) + file, contents, path, k + 1 == files_.size() ? &why : &ignored))
+        return true;
+  }
+  diags_.Report(DiagId::PpIncludeUnreadable, loc, name, why);
+  return false;
+}
+
 void Preprocessor::Include(const std::vector<Token>& line, Loc loc) {
   std::vector<Token> e = line;
   if (!e.empty() && e[0].kind == TokKind::Ident) e = ExpandList(line);
   std::string name;
   bool system = false;
   if (!e.empty() && e[0].kind == TokKind::String) {
+    name = e[0].text;
+  } else if (!e.empty() && e[0].kind == TokKind::HeaderName) {
+    system = true;
     name = e[0].text;
   } else if (!e.empty() && e[0].Is("<")) {
     system = true;
@@ -775,15 +799,8 @@ void Preprocessor::Include(const std::vector<Token>& line, Loc loc) {
       diags_.Report(DiagId::PpIncludeFailed, loc, name);
       return;
     }
-  } else {
-    std::string file = name;
-    std::replace(file.begin(), file.end(), '\\', '/');  // a Windows path names the same file here
-    path = (!file.empty() && file[0] == '/') ? file : DirName(including) + file;
-    std::string why;
-    if (!ReadSourceFile(path, &contents, &why)) {
-      diags_.Report(DiagId::PpIncludeUnreadable, loc, name, why);
-      return;
-    }
+  } else if (!ReadFromDisk(name, loc, &contents, &path)) {
+    return;
   }
   if (std::find(once_files_.begin(), once_files_.end(), path) != once_files_.end()) return;
   PushFile(contents, path, loc);

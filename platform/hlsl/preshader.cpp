@@ -5,6 +5,7 @@
 
 #include "interpreter.h"
 #include "ir_query.h"
+#include "opinfo.h"
 #include "opt_passes.h"
 #include "regalloc.h"
 
@@ -12,7 +13,9 @@ namespace lumaveil::hlsl {
 
 namespace {
 
-// Outputs a preshader program can write: vs_3_0 o0..o11, ps_3_0 oC0..oC3.
+// Registers a preshader program can write: vs_3_0 o0..o11, ps_3_0 oC0..oC3. A preshader is
+// a vs_3_0 program unless a pixel shader's uniform math uses an instruction only pixel
+// shaders have (cmp, dp2add): then it is a ps_3_0 one.
 constexpr uint32_t kVertexOutputs = 12, kPixelOutputs = 4;
 // Float constants the preshader program itself can read (vs_3_0 / ps_3_0).
 constexpr uint32_t kPreshaderConstants = 256;
@@ -63,8 +66,11 @@ Uniformity MarkUniform(const IrProgram& prog) {
   for (const IrInst& in : prog.code)
     if (WritesTemp(in, vregs)) u.written[in.dindex] |= in.mask;
   // A value written more than once per component, or only partly uniform, stays in the
-  // shader whole; keeping it there can make later instructions non-uniform, so the
-  // forward marking repeats until nothing changes.
+  // shader whole: that is what a loop counter or a value chosen by a branch looks like, so
+  // values read from it inside loops and branches stay too. Keeping it can make later
+  // instructions non-uniform, so the forward marking repeats until nothing changes; a read
+  // before the write (the previous iteration's value) is never uniform, as the marking
+  // runs forward.
   DefUse du(prog);
   std::vector<bool> kept(vregs, false);
   for (uint32_t v = 0; v < vregs; ++v) kept[v] = u.written[v] && !du.SingleAssignment(v, u.written[v]);
@@ -111,8 +117,6 @@ bool SplitMultiplyAdds(IrProgram& prog, const Uniformity& u) {
 
 PreshaderIr HoistPreshader(IrProgram& prog, const Profile& profile, std::vector<UniformRange>& ranges) {
   PreshaderIr out;
-  for (const IrInst& in : prog.code)
-    if (IsFlowControl(in.op)) return out;
   uint32_t used = 0;
   for (const UniformRange& r : ranges) used = std::max(used, r.first + r.count);
   const uint64_t taken = uint64_t(used) + prog.literals.size();
@@ -131,17 +135,41 @@ PreshaderIr HoistPreshader(IrProgram& prog, const Profile& profile, std::vector<
   std::vector<bool> is_copy(vregs, true), chosen(vregs, false);
   for (size_t i = 0; i < n; ++i)
     if (uniform[i] && !IsConstantCopy(prog.code[i])) is_copy[prog.code[i].dindex] = false;
+  bool pixel_form = false;
+  for (size_t i = 0; i < n; ++i)
+    if (uniform[i]) {
+      const shader::OpInfo* info = shader::FindOpInfo(prog.code[i].op);
+      pixel_form |= !info || !shader::OpAllowed(*info, shader::kVersionVS30);
+    }
   const uint32_t limit =
-      uint32_t(std::min<uint64_t>(profile.pixel ? kPixelOutputs : kVertexOutputs, profile.consts - taken));
+      uint32_t(std::min<uint64_t>(pixel_form ? kPixelOutputs : kVertexOutputs, profile.consts - taken));
+  // Where each hoisted value goes: a register of its own, or, for a value of one component,
+  // a component of a register shared with up to three others.
+  struct Place {
+    uint32_t reg;
+    int slot;  // -1: the whole register
+  };
   std::vector<uint32_t> hoisted;
-  for (size_t i = 0; i < n && hoisted.size() < limit; ++i) {
+  std::vector<Place> place(vregs, Place{0, -1});
+  uint32_t registers = 0, shared_reg = 0, shared_fill = 4;  // the register scalars fill
+  auto one_component = [&](uint32_t v) { return (written[v] & (written[v] - 1)) == 0; };
+  for (size_t i = 0; i < n; ++i) {
     if (uniform[i]) continue;
     const IrInst& in = prog.code[i];
-    for (uint8_t k = 0; k < in.nsrc && hoisted.size() < limit; ++k) {
+    for (uint8_t k = 0; k < in.nsrc; ++k) {
       const IrSrc& s = in.src[k];
       if (!IsTemp(s, vregs) || !ucomp[s.index] || is_copy[s.index] || chosen[s.index]) continue;
-      chosen[s.index] = true;
-      hoisted.push_back(s.index);
+      const uint32_t v = s.index;
+      if (one_component(v) && shared_fill < 4) {
+        place[v] = {shared_reg, int(shared_fill++)};
+      } else if (registers < limit) {
+        place[v] = {registers++, -1};
+        if (one_component(v)) place[v].slot = 0, shared_reg = place[v].reg, shared_fill = 1;
+      } else {
+        continue;
+      }
+      chosen[v] = true;
+      hoisted.push_back(v);
     }
   }
   if (hoisted.empty()) return out;
@@ -159,7 +187,7 @@ PreshaderIr HoistPreshader(IrProgram& prog, const Profile& profile, std::vector<
       if (in.src[k].file == RegFile::Temp) needed[in.src[k].index] = true;
   }
   IrProgram& pre = out.program;
-  pre.version = profile.pixel ? shader::kVersionPS30 : shader::kVersionVS30;
+  pre.version = pixel_form ? shader::kVersionPS30 : shader::kVersionVS30;
   pre.vregs = vregs;
   pre.literals = prog.literals;
   pre.uniform_registers = used;
@@ -169,33 +197,43 @@ PreshaderIr HoistPreshader(IrProgram& prog, const Profile& profile, std::vector<
     if (in.op == Opcode::SinCos) in.nsrc = 1;  // shader model 3 form: no constant operands
     pre.code.push_back(in);
   }
-  for (uint32_t k = 0; k < hoisted.size(); ++k) {
-    uint32_t v = hoisted[k];
-    pre.code.push_back(IrWrite(Opcode::Mov, profile.pixel ? RegFile::ColorOut : RegFile::Output, k, written[v],
-                               {IrReg(RegFile::Temp, v)}));
-    if (!profile.pixel) pre.decls.push_back({RegFile::Output, k, Usage::TexCoord, k, 0xF});
+  auto component = [&](uint32_t v) {
+    uint8_t c = 0;
+    while (!((written[v] >> c) & 1u)) ++c;
+    return c;
+  };
+  for (uint32_t v : hoisted) {
+    const Place& p = place[v];
+    IrSrc value = IrReg(RegFile::Temp, v);
+    uint8_t mask = written[v];
+    if (p.slot >= 0) {
+      for (uint8_t& z : value.swz) z = component(v);
+      mask = uint8_t(1u << p.slot);
+    }
+    pre.code.push_back(IrWrite(Opcode::Mov, pixel_form ? RegFile::ColorOut : RegFile::Output, p.reg, mask, {value}));
   }
+  if (!pixel_form)
+    for (uint32_t r = 0; r < registers; ++r) pre.decls.push_back({RegFile::Output, r, Usage::TexCoord, r, 0xF});
   DropUnreadLiterals(pre);
 
-  // The shader reads each hoisted value from a register of its own.
+  // The shader reads each hoisted value from its register.
   out.first_output_range = ranges.size();
-  out.outputs = uint32_t(hoisted.size());
-  std::vector<int> output_of(vregs, -1);
-  for (uint32_t k = 0; k < hoisted.size(); ++k) {
-    output_of[hoisted[k]] = int(k);
-    ranges.push_back({used + k, 1, false});
-  }
+  out.outputs = registers;
+  for (uint32_t r = 0; r < registers; ++r) ranges.push_back({used + r, 1, false});
   std::vector<bool> placed(vregs, false);
   for (size_t i = 0; i < n; ++i) {
     IrInst& in = prog.code[i];
-    if (!uniform[i] || output_of[in.dindex] < 0) continue;
-    uint32_t v = in.dindex;
+    if (!uniform[i] || !chosen[in.dindex]) continue;
+    const uint32_t v = in.dindex;
     if (placed[v]) {
       Remove(in);
       continue;
     }
     placed[v] = true;
-    in = IrTemp(Opcode::Mov, v, written[v], {IrReg(RegFile::Const, used + uint32_t(output_of[v]))});
+    IrSrc from = IrReg(RegFile::Const, used + place[v].reg);
+    if (place[v].slot >= 0)
+      for (uint8_t& z : from.swz) z = uint8_t(place[v].slot);
+    in = IrTemp(Opcode::Mov, v, written[v], {from});
   }
   EraseRemoved(prog);
   return out;

@@ -24,9 +24,14 @@ struct PreshaderIr {
 
 // Hoists what pays from `prog` (optimised, before the uniform registers are packed): a
 // value computed by at least one instruction from uniforms and literals alone and read by
-// the rest of the shader. Programs with flow control are left whole. Each hoisted value
-// takes one constant register, appended to `ranges` as an unfixed range of one register;
-// no more are taken than the profile's constant registers leave free. The shader's
+// the rest of the shader. Inside loops and branches that holds for a value written once
+// (so no loop counter steps it and no branch chooses between writes) from such values; the
+// loop counter aL and the address register are never uniform. Each hoisted value
+// takes one constant register, or, when it has one component, one component of a register
+// shared by up to four such values; each register is appended to `ranges` as an unfixed
+// range of one register, and no more are taken than the profile's constant registers leave
+// free (at most the outputs of the preshader program: 12 as a vs_3_0 program, 4 as a ps_3_0
+// one, which a pixel shader's uniform math needs when it uses cmp or dp2add). The shader's
 // instructions that computed the value become one `mov` from its register, which a second
 // optimisation run folds into the readers.
 PreshaderIr HoistPreshader(IrProgram& prog, const Profile& profile, std::vector<UniformRange>& ranges);

@@ -5,6 +5,10 @@
 // ps_2_b: 32 temporaries, no texture-instruction limit), the registers pages of each version and
 // "Software Shaders" (the _sw targets: no instruction limit, up to 8192 float constants).
 //
+// vs_3_0 and ps_3_0 programs may hold "from 512 up to" the device's
+// MaxVertexShader30InstructionSlots / MaxPixelShader30InstructionSlots, "not more than
+// 32768": the target takes up to 32768 and a device refuses what its caps do not reach.
+//
 // vs_1_1 has its own limits (128 slots, 96 constants, no flow control) and instruction set:
 // what it lacks of vs_2_0's is built from its instructions before emission (vs11.h).
 #include "profiles.h"
@@ -22,6 +26,8 @@ using namespace shader;
 
 // Constant registers a software target may use: the bytecode's register index has 11 bits.
 constexpr uint32_t kSoftwareConsts = 2048;
+// The most instruction slots a shader model 3 program may have.
+constexpr uint32_t kShaderModel3Slots = 32768;
 
 // name, version, pixel, sm3, temps, consts, slots, tex_slots, dependent_reads, inputs,
 // samplers, loop_depth, dynamic_flow, gradients, arbitrary_swizzle, predication
@@ -30,13 +36,13 @@ constexpr Profile kProfiles[] = {
     {"vs_2_0", kVersionVS20, false, false, 12, 256, 256, 0, 0, 16, 0, 1, false, false, true, false},
     {"vs_2_a", kVersionVS2X, false, false, 13, 256, 256, 0, 0, 16, 0, 4, true, false, true, true},
     {"vs_2_sw", kVersionVS2SW, false, false, 32, kSoftwareConsts, kUnlimited, 0, 0, 16, 0, 4, true, false, true, true},
-    {"vs_3_0", kVersionVS30, false, true, 32, 256, 512, 0, 0, 16, 4, 4, true, false, true, true},
+    {"vs_3_0", kVersionVS30, false, true, 32, 256, kShaderModel3Slots, 0, 0, 16, 4, 4, true, false, true, true},
     {"vs_3_sw", kVersionVS3SW, false, true, 32, kSoftwareConsts, kUnlimited, 0, 0, 16, 4, 4, true, false, true, true},
     {"ps_2_0", kVersionPS20, true, false, 12, 32, 64, 32, 4, 0, 16, 0, false, false, false, false},
     {"ps_2_a", kVersionPS2X, true, false, 22, 32, 512, 0, 0, 0, 16, 0, false, true, true, true},
     {"ps_2_b", kVersionPS2X, true, false, 32, 32, 512, 0, 4, 0, 16, 0, false, false, false, false},
     {"ps_2_sw", kVersionPS2SW, true, false, 32, kSoftwareConsts, kUnlimited, 0, 0, 0, 16, 4, true, true, true, true},
-    {"ps_3_0", kVersionPS30, true, true, 32, 224, 512, 0, 0, 10, 16, 4, true, true, true, true},
+    {"ps_3_0", kVersionPS30, true, true, 32, 224, kShaderModel3Slots, 0, 0, 10, 16, 4, true, true, true, true},
     {"ps_3_sw", kVersionPS3SW, true, true, 32, kSoftwareConsts, kUnlimited, 0, 0, 10, 16, 4, true, true, true, true},
 };
 
@@ -56,6 +62,7 @@ shader::ShaderCaps Profile::Caps() const {
   c.dynamic_flow = dynamic_flow;
   c.temps = temps;
   c.pixel_slots = slots;
+  if (sm3 && slots != kUnlimited) c.vertex_sm3_slots = c.pixel_sm3_slots = slots;
   return c;
 }
 

@@ -83,6 +83,16 @@ bool AllocateAndEncode(IrProgram& prog, uint32_t max_temps, RegAllocResult* out,
   std::vector<bool> reg_written, coordinates(prog.vregs, false);
   for (const IrInst& in : prog.code)
     if (IsTexture(in.op) && IsTemp(in.src[0], prog.vregs)) coordinates[in.src[0].index] = true;
+  // What coordinates are computed from counts too: a value written into part of a register
+  // takes on the order of what the rest of it holds.
+  for (size_t i = n; i-- > 0;) {
+    const IrInst& in = prog.code[i];
+    if (!in.has_dst || in.dfile != RegFile::Temp || in.dindex >= prog.vregs || !coordinates[in.dindex] ||
+        IsTexture(in.op))
+      continue;
+    for (uint8_t k = 0; k < in.nsrc; ++k)
+      if (IsTemp(in.src[k], prog.vregs)) coordinates[in.src[k].index] = true;
+  }
   auto order_in = [&](uint32_t v, const IrInst* read, uint8_t mask, uint32_t r) {
     const bool fresh = r >= reg_written.size() || !reg_written[r];
     if (!read) return mask == 0xF || fresh ? value_order[v] : std::max(reg_order[r], value_order[v]);

@@ -87,7 +87,8 @@ const char* IntrinsicName(Intrinsic i) { return kIntrinsics[int(i)].name; }
 namespace {
 
 // Whether the operator tree of a state value has only literals, names that resolved to
-// variables and ordinary expressions at its leaves; *named: a leaf names a variable.
+// variables and ordinary expressions at its leaves; *named: a leaf is not a literal (it
+// names a variable or is an expression such as gColor.xyz).
 bool OperandsResolved(const Expr* v, bool* named) {
   switch (v->kind) {
     case ExprKind::Name:
@@ -99,7 +100,13 @@ bool OperandsResolved(const Expr* v, bool* named) {
       for (const Expr* a : v->args)
         if (!a || !OperandsResolved(a, named)) return false;
       return true;
+    case ExprKind::IntLit:
+    case ExprKind::FloatLit:
+    case ExprKind::BoolLit:
+    case ExprKind::StringLit:
+      return true;
     default:
+      *named = true;
       return true;
   }
 }
@@ -1027,7 +1034,12 @@ Type Checker::CheckExpr(Expr* e) {
       Type l = CheckExpr(e->args[0]);
       Type r = CheckExpr(e->args[1]);
       if (l.IsVoid() || r.IsVoid()) return e->type = Error();
-      CheckLValue(e->args[0], e->loc);
+      if (e->args[0]->kind == ExprKind::Construct && e->text == "=") {
+        // float4(a, b) = v: older compilers assign v's components to a and b in turn.
+        for (Expr* part : e->args[0]->args) CheckLValue(part, e->loc);
+      } else {
+        CheckLValue(e->args[0], e->loc);
+      }
       if (e->text != "=") {
         Type tmp;
         bool trunc;

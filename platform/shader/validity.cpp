@@ -106,7 +106,7 @@ VersionRules RulesFor(uint32_t version, const ShaderCaps& caps) {
       set(RegFile::AttrOut, 2);
       set(RegFile::TexCrdOut, 8);
     }
-    r.slots = software ? 0 : major == 1 ? 128 : sm3 ? 512 : 256;
+    r.slots = software ? 0 : major == 1 ? 128 : sm3 ? c.vertex_sm3_slots : 256;
   } else {
     set(RegFile::Sampler, 16);
     set(RegFile::ColorOut, 4);
@@ -116,7 +116,7 @@ VersionRules RulesFor(uint32_t version, const ShaderCaps& caps) {
       set(RegFile::Const, software ? kSoftwareConstants : 224);
       set(RegFile::Loop, 1);
       set(RegFile::MiscType, 2);
-      if (!software) r.slots = 512;
+      if (!software) r.slots = c.pixel_sm3_slots;
     } else {
       set(RegFile::Input, 2);
       set(RegFile::Texture, 8);

@@ -22,7 +22,8 @@ inline constexpr uint8_t kPs20Swizzles[8][4] = {{0, 1, 2, 3}, {0, 0, 0, 0}, {1, 
 
 // The features a 2_x version has only where the caps report them (D3DVSHADERCAPS2_0,
 // D3DPSHADERCAPS2_0); the other versions ignore this. The defaults are what the device
-// reports (and runs): every 2_x feature, 32 temporaries and 512 pixel-shader slots.
+// reports (and runs): every 2_x feature, 32 temporaries, 512 ps_2_x slots and the shader
+// model 3 maximum of 32768 slots.
 struct ShaderCaps {
   bool arbitrary_swizzle = true;           // D3DPS20CAPS_ARBITRARYSWIZZLE
   bool gradients = true;                   // D3DPS20CAPS_GRADIENTINSTRUCTIONS: dsx, dsy, texldd
@@ -32,6 +33,8 @@ struct ShaderCaps {
   bool dynamic_flow = true;                // DynamicFlowControlDepth > 0: if_comp, break_comp, break
   uint32_t temps = 32;                     // NumTemps (12 .. 32)
   uint32_t pixel_slots = 512;              // ps_2_x NumInstructionSlots (96 .. 512)
+  uint32_t vertex_sm3_slots = 32768;       // MaxVertexShader30InstructionSlots (512 .. 32768)
+  uint32_t pixel_sm3_slots = 32768;        // MaxPixelShader30InstructionSlots (512 .. 32768)
 };
 
 // What one version allows, with the 2_x features taken from the caps.

@@ -7,8 +7,8 @@
 //     // out: SEMANTIC = x y z w            expected output (as many components as given)
 //     // killed                             the pixel must be discarded
 //   it runs the shader through the interpreter and compares (|d| <= 1e-4 + 1e-4 |expect|).
-//     // slots: <= N                         the shader's instruction slots
-//     // count: OPCODE == N  (or <= N)       instructions of one opcode (mov, mad, texld...)
+//     // slots: <= N  (or == N, >= N)       the shader's instruction slots
+//     // count: OPCODE == N  (or <= N, >= N) instructions of one opcode (mov, mad, texld...)
 //   Also: // define: NAME=VALUE, // flags: rowmajor|compat, and `// expect: warning Xnnnn at LINE,COL`
 //   for a warning the compile must report.
 //   bad/*.fx  must fail with every `// expect: error|warning Xnnnn at LINE,COL` message and
@@ -17,10 +17,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 
+#include "corpus_directives.h"
 #include "interpreter.h"
 #include "opinfo.h"
 #include "profiles.h"
@@ -29,73 +28,17 @@
 namespace lumaveil::hlsl::test {
 namespace {
 
-namespace fs = std::filesystem;
-
-std::vector<std::string> CorpusFiles(const char* sub) {
-  std::vector<std::string> out;
-  fs::path dir = fs::path(LUMAVEIL_HLSL_CORPUS) / sub;
-  if (fs::exists(dir))
-    for (const auto& e : fs::directory_iterator(dir))
-      if (e.path().extension() == ".fx") out.push_back(e.path().filename().string());
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-std::vector<float> Numbers(const std::string& s) {
-  std::vector<float> v;
-  std::istringstream in(s);
-  float f;
-  while (in >> f) v.push_back(f);
-  return v;
-}
-
-std::string Trim(std::string s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.pop_back();
-  size_t i = 0;
-  while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
-  return s.substr(i);
-}
-
-// Directive lines: the text after "// name:".
-std::vector<std::pair<std::string, std::string>> Directives(const std::string& src) {
-  std::vector<std::pair<std::string, std::string>> out;
-  std::istringstream in(src);
-  std::string line;
-  while (std::getline(in, line)) {
-    size_t c = line.find("// ");
-    if (c == std::string::npos) continue;
-    std::string rest = line.substr(c + 3);
-    size_t colon = rest.find(':');
-    std::string name = Trim(rest.substr(0, colon));
-    static const char* const kNames[] = {"run", "set", "in", "out", "define", "flags", "expect", "slots", "count"};
-    bool known = false;
-    for (const char* n : kNames) known |= name == n;
-    if (rest == "killed" || Trim(rest) == "killed") {
-      out.push_back({"killed", ""});
-      continue;
-    }
-    if (!known || colon == std::string::npos) continue;
-    out.push_back({name, Trim(rest.substr(colon + 1))});
-  }
-  return out;
-}
-
 // Checks "<= N" or "== N" against a measured number.
 void ExpectBound(const std::string& what, const std::string& bound, int got) {
   std::istringstream in(bound);
   std::string rel;
   int n = -1;
   in >> rel >> n;
-  ASSERT_TRUE((rel == "<=" || rel == "==") && n >= 0) << what << ": bad bound '" << bound << "'";
+  ASSERT_TRUE((rel == "<=" || rel == "==" || rel == ">=") && n >= 0) << what << ": bad bound '" << bound << "'";
   if (rel == "<=")
     EXPECT_LE(got, n) << what;
+  else if (rel == ">=")
+    EXPECT_GE(got, n) << what;
   else
     EXPECT_EQ(got, n) << what;
 }
@@ -115,11 +58,11 @@ int CountOpcode(const Shader& s, const std::string& name) {
 class GoodCorpus : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(GoodCorpus, CompilesAndRuns) {
-  fs::path path = fs::path(LUMAVEIL_HLSL_CORPUS) / "good" / GetParam();
+  std::string path = CorpusPath("good", GetParam());
   std::string src = ReadFile(path);
   auto dirs = Directives(src);
   CompileOptions opts;
-  opts.fileName = path.string();
+  opts.fileName = path;
   for (auto& [k, v] : dirs) {
     if (k == "define") {
       size_t eq = v.find('=');
@@ -165,7 +108,7 @@ TEST_P(GoodCorpus, CompilesAndRuns) {
     std::string err;
     auto out = RunShader(fx, *shader, values, inputs, &err);
     ASSERT_TRUE(err.empty()) << what << ": " << err;
-    bool killed = out.count({shader::Usage::Sample, 99}) != 0;
+    bool killed = out.count(kKilled) != 0;
     EXPECT_EQ(killed, expect_killed) << what;
     for (auto& [sem, v] : expects) {
       SemanticKey key;
@@ -246,8 +189,7 @@ INSTANTIATE_TEST_SUITE_P(Files, GoodCorpus, ::testing::ValuesIn(CorpusFiles("goo
 class BadCorpus : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(BadCorpus, ReportsTheExpectedMessages) {
-  fs::path path = fs::path(LUMAVEIL_HLSL_CORPUS) / "bad" / GetParam();
-  std::string src = ReadFile(path);
+  std::string src = ReadFile(CorpusPath("bad", GetParam()));
   CompileOptions opts;
   opts.fileName = GetParam();
   CompileResult r = CompileEffect(src, opts);

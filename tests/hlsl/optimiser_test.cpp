@@ -373,7 +373,8 @@ TEST(OptimiserTest, UniformsKeepOnlyTheRegistersRead) {
 }
 
 // Hoisting into a preshader takes only what is uniform, safe and paid for: c0 and c1 are
-// uniforms, v0 an input.
+// uniforms, v0 an input. Flow control leaves uniform values uniform unless a loop steps
+// them or a branch chooses between writes.
 TEST(PreshaderTest, HoistsOnlyUniformValuesTheShaderReads) {
   const Profile& vs = ProfileByName("vs_2_0");
   const std::vector<UniformRange> uniforms = {{0, 1, false}, {1, 1, false}};
@@ -397,10 +398,21 @@ TEST(PreshaderTest, HoistsOnlyUniformValuesTheShaderReads) {
                {OpT(Opcode::Mul, 0, 0x3, {C(0), C(1)}), OpT(Opcode::Mov, 0, 0xC, {V(0)}),
                 Op(Opcode::Add, RegFile::RastOut, 0, 0xF, {T(0), V(0)})}),
        0},
-      {"a program with flow control",
+      {"a product of uniforms inside a loop",
        Program(shader::kVersionVS20, 2,
-               {OpT(Opcode::Mul, 0, 0xF, {C(0), C(1)}), rep, IrFlow(Opcode::EndRep),
-                Op(Opcode::Add, RegFile::RastOut, 0, 0xF, {T(0), V(0)})}),
+               {rep, OpT(Opcode::Mul, 0, 0xF, {C(0), C(1)}), Op(Opcode::Add, RegFile::RastOut, 0, 0xF, {T(0), V(0)}),
+                IrFlow(Opcode::EndRep)}),
+       1},
+      {"a value the loop steps",
+       Program(shader::kVersionVS20, 2,
+               {OpT(Opcode::Mov, 1, 0xF, {C(0)}), rep, OpT(Opcode::Add, 1, 0xF, {T(1), C(1)}), IrFlow(Opcode::EndRep),
+                Op(Opcode::Add, RegFile::RastOut, 0, 0xF, {T(1), V(0)})}),
+       0},
+      {"a value a branch chooses",
+       Program(shader::kVersionVS20, 2,
+               {OpT(Opcode::Mul, 1, 0xF, {C(0), C(1)}), IrFlow(Opcode::If, {Src(RegFile::ConstBool, 0)}),
+                OpT(Opcode::Add, 1, 0xF, {C(0), C(1)}), IrFlow(Opcode::EndIf),
+                Op(Opcode::Add, RegFile::RastOut, 0, 0xF, {T(1), V(0)})}),
        0},
   };
   for (Case& c : cases) {

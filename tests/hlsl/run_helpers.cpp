@@ -39,24 +39,29 @@ void CoordinateTexture::Sample(const shader::SampleRequest& r) {
   }
 }
 
+namespace {
+
+const std::pair<const char*, shader::Usage> kSemanticNames[] = {{"POSITION", shader::Usage::Position},
+                                                                {"NORMAL", shader::Usage::Normal},
+                                                                {"TEXCOORD", shader::Usage::TexCoord},
+                                                                {"COLOR", shader::Usage::Color},
+                                                                {"TANGENT", shader::Usage::Tangent},
+                                                                {"BINORMAL", shader::Usage::Binormal},
+                                                                {"BLENDWEIGHT", shader::Usage::BlendWeight},
+                                                                {"BLENDINDICES", shader::Usage::BlendIndices},
+                                                                {"PSIZE", shader::Usage::PointSize},
+                                                                {"FOG", shader::Usage::Fog},
+                                                                {"DEPTH", shader::Usage::Depth},
+                                                                {"VFACE", shader::Usage::Sample}};
+
+}  // namespace
+
 bool ParseSemantic(const std::string& text, SemanticKey* out) {
-  static const std::pair<const char*, shader::Usage> kNames[] = {{"POSITION", shader::Usage::Position},
-                                                                 {"NORMAL", shader::Usage::Normal},
-                                                                 {"TEXCOORD", shader::Usage::TexCoord},
-                                                                 {"COLOR", shader::Usage::Color},
-                                                                 {"TANGENT", shader::Usage::Tangent},
-                                                                 {"BINORMAL", shader::Usage::Binormal},
-                                                                 {"BLENDWEIGHT", shader::Usage::BlendWeight},
-                                                                 {"BLENDINDICES", shader::Usage::BlendIndices},
-                                                                 {"PSIZE", shader::Usage::PointSize},
-                                                                 {"FOG", shader::Usage::Fog},
-                                                                 {"DEPTH", shader::Usage::Depth},
-                                                                 {"VFACE", shader::Usage::Sample}};
   size_t end = text.size();
   while (end > 0 && std::isdigit(static_cast<unsigned char>(text[end - 1]))) --end;
   std::string name = text.substr(0, end);
   uint32_t index = end < text.size() ? uint32_t(std::stoul(text.substr(end))) : 0;
-  for (auto& [n, u] : kNames)
+  for (auto& [n, u] : kSemanticNames)
     if (name == n) {
       *out = {u, index};
       return true;
@@ -64,11 +69,14 @@ bool ParseSemantic(const std::string& text, SemanticKey* out) {
   return false;
 }
 
+std::string SemanticName(const SemanticKey& key) {
+  for (auto& [n, u] : kSemanticNames)
+    if (u == key.first && u != shader::Usage::Sample) return n + std::to_string(key.second);
+  return "";
+}
+
 std::map<SemanticKey, Float4> RunShader(const EffectDesc&, const Shader& s, const Values& values,
                                         const std::map<SemanticKey, Float4>& inputs, std::string* error) {
-  std::map<SemanticKey, Float4> result;
-  shader::Program p;
-  if (!shader::Program::Decode(s.bytecode.data(), s.bytecode.size(), &p, error)) return result;
   std::vector<float> c(256 * 4, 0.0f);
   for (const ConstantBinding& b : s.constants) {
     std::vector<uint32_t> words(b.register_count * 4);
@@ -78,7 +86,7 @@ std::map<SemanticKey, Float4> RunShader(const EffectDesc&, const Shader& s, cons
   }
   if (!s.preshader.bytecode.empty()) {  // as the effect framework feeds its registers
     d3dx9::PreshaderEvaluator pre;
-    if (!pre.Load(s.preshader, error)) return result;
+    if (!pre.Load(s.preshader, error)) return {};
     pre.Evaluate(values.bytes);
     for (size_t k = 0; k < s.preshader.outputs.size(); ++k)
       if (s.preshader.outputs[k] != kPreshaderUnread)
@@ -87,6 +95,14 @@ std::map<SemanticKey, Float4> RunShader(const EffectDesc&, const Shader& s, cons
   shader::ConstantSet k;
   k.f = c.data();
   k.f_count = 256;
+  return RunProgram(s.bytecode.data(), s.bytecode.size(), k, inputs, error);
+}
+
+std::map<SemanticKey, Float4> RunProgram(const uint32_t* words, size_t word_count, const shader::ConstantSet& k,
+                                         const std::map<SemanticKey, Float4>& inputs, std::string* error) {
+  std::map<SemanticKey, Float4> result;
+  shader::Program p;
+  if (!shader::Program::Decode(words, word_count, &p, error)) return result;
   std::vector<shader::LaneVec> in(p.inputs().size() + 1), out(p.outputs().size() + 1);
   for (size_t i = 0; i < p.inputs().size(); ++i) {
     const auto& slot = p.inputs()[i];
@@ -104,7 +120,7 @@ std::map<SemanticKey, Float4> RunShader(const EffectDesc&, const Shader& s, cons
     const auto& slot = p.outputs()[i];
     result[{slot.usage, slot.usage_index}] = {out[i].v[0][0], out[i].v[1][0], out[i].v[2][0], out[i].v[3][0]};
   }
-  if (!(alive & 1u)) result[{shader::Usage::Sample, 99}] = {1, 1, 1, 1};  // marks a killed pixel
+  if (!(alive & 1u)) result[kKilled] = {1, 1, 1, 1};
   return result;
 }
 

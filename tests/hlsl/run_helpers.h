@@ -29,11 +29,21 @@ struct CoordinateTexture : shader::TextureSampler {
   void Sample(const shader::SampleRequest& r) override;
 };
 
+// The output key that marks a killed pixel.
+inline constexpr SemanticKey kKilled = {shader::Usage::Sample, 99};
+
 // Runs `shader` for one vertex/pixel (all lanes get the same inputs). Returns the outputs by
 // semantic; *error is set when the bytecode is rejected.
 std::map<SemanticKey, Float4> RunShader(const EffectDesc& fx, const Shader& s, const Values& values,
                                         const std::map<SemanticKey, Float4>& inputs, std::string* error);
 
+// Runs shader bytecode with the given constants, as RunShader does.
+std::map<SemanticKey, Float4> RunProgram(const uint32_t* words, size_t word_count, const shader::ConstantSet& constants,
+                                         const std::map<SemanticKey, Float4>& inputs, std::string* error);
+
 bool ParseSemantic(const std::string& text, SemanticKey* out);
+// The HLSL spelling of an input or output semantic ("TEXCOORD1"); "" for VFACE and
+// semantics without a name here.
+std::string SemanticName(const SemanticKey& key);
 
 }  // namespace lumaveil::hlsl::test

@@ -64,7 +64,9 @@ std::string ValueText(const lumaveil::hlsl::EffectDesc& fx, const lumaveil::hlsl
     case Kind::Parameter:
       return "<" + fx.parameters[v.parameter].name + ">";
     case Kind::Expression:
-      return "expression of parameters (preshader o0.x)";
+      return v.expression_scalars == 1   ? "expression of parameters (preshader o0.x)"
+             : v.expression_scalars <= 4 ? "expression of parameters (preshader o0)"
+                                         : "expression of parameters (preshader o0..o3)";
     case Kind::Constant: {
       std::string s;
       for (uint32_t w : v.words) {
@@ -102,7 +104,8 @@ void PrintProgram(const std::vector<uint32_t>& words) {
 }
 
 // A preshader: what it reads, which shader register each output feeds, its code.
-void PrintPreshader(const lumaveil::hlsl::Preshader& pre, bool pixel) {
+void PrintPreshader(const lumaveil::hlsl::Preshader& pre) {
+  const bool pixel = pre.bytecode.size() > 0 && (pre.bytecode[0] & 0xFFFF0000u) == 0xFFFF0000u;
   std::printf("// preshader, run on the CPU when parameters change\n");
   PrintBindings(pre.inputs);
   for (size_t k = 0; k < pre.outputs.size(); ++k)
@@ -133,7 +136,7 @@ void Disasm(const lumaveil::hlsl::EffectDesc& fx) {
     PrintBindings(s.constants);
     for (const auto& sb : s.samplers)
       std::printf("//   %-24s s%u\n", fx.parameters[sb.parameter].name.c_str(), sb.sampler_register);
-    if (!s.preshader.bytecode.empty()) PrintPreshader(s.preshader, s.stage == lumaveil::hlsl::ShaderStage::Pixel);
+    if (!s.preshader.bytecode.empty()) PrintPreshader(s.preshader);
     PrintProgram(s.bytecode);
   }
 }

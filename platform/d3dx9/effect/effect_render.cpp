@@ -105,6 +105,8 @@ DWORD Effect::StateDword(const hlsl::StateValue& value, bool float_state) const 
       auto found = state_expressions_.find(&value);
       if (found == state_expressions_.end()) return 0;
       found->second->Evaluate(values_);
+      if (value.expression_scalars >= 3 && value.expression_scalars <= 4)
+        return ColorFromFloats(found->second->Output(0), value.expression_scalars);
       return DwordFromFloat(found->second->Output(0)[0], float_state);
     }
     case hlsl::StateValue::Kind::Shader:
@@ -123,7 +125,9 @@ void Effect::StateFloats(const hlsl::StateValue& value, float* out, uint32_t cou
     auto found = state_expressions_.find(&value);
     if (found == state_expressions_.end() || count == 0) return;
     found->second->Evaluate(values_);
-    out[0] = found->second->Output(0)[0];
+    const size_t rows = value.expression.outputs.size();
+    for (uint32_t k = 0; k < count && k < value.expression_scalars && k / 4 < rows; ++k)
+      out[k] = found->second->Output(k / 4)[k % 4];
   } else if (value.kind == hlsl::StateValue::Kind::Parameter && value.parameter < values_.size()) {
     const hlsl::Parameter& p = desc_->parameters[value.parameter];
     const std::vector<uint8_t>& bytes = values_[value.parameter];

@@ -353,6 +353,57 @@ technique T
   EXPECT_EQ(state(D3DRS_FOGSTART), 0u);
 }
 
+// Vector and matrix states computed from parameters: a float4 for a colour state becomes a
+// D3DCOLOR, light and material colours take all four floats, a transform all sixteen.
+TEST_F(EffectRenderTest, VectorAndMatrixStateExpressionsFollowTheParameters) {
+  ID3DXEffect* effect = Compile(R"(
+float4 gColor = {1.0, 0.5, 0.25, 1.0};
+float4x4 gMatrix;
+float gScale = 2;
+technique T
+{
+    pass
+    {
+        BlendFactor = (gColor * 0.5);
+        TextureTransform[1] = (gMatrix * gScale);
+        LightDiffuse[0] = gColor.bgra * gScale;
+        LightPosition[0] = gColor.xyz + 1;
+    }
+}
+)");
+  ASSERT_NE(effect, nullptr);
+  D3DXMATRIX m(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16);
+  ASSERT_EQ(effect->SetMatrix("gMatrix", &m), D3D_OK);
+  UINT passes = 0;
+  ASSERT_EQ(effect->Begin(&passes, 0), D3D_OK);
+  ASSERT_EQ(effect->BeginPass(0), D3D_OK);
+  DWORD blend = 0;
+  device_->GetRenderState(D3DRS_BLENDFACTOR, &blend);
+  EXPECT_EQ(blend, D3DCOLOR_COLORVALUE(0.5f, 0.25f, 0.125f, 0.5f));
+  D3DMATRIX t;
+  ASSERT_EQ(device_->GetTransform(D3DTRANSFORMSTATETYPE(D3DTS_TEXTURE1), &t), D3D_OK);
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(t.m[r][c], 2.0f * m.m[r][c]) << r << "," << c;
+  D3DLIGHT9 light;
+  ASSERT_EQ(device_->GetLight(0, &light), D3D_OK);
+  EXPECT_FLOAT_EQ(light.Diffuse.r, 0.5f);
+  EXPECT_FLOAT_EQ(light.Diffuse.g, 1.0f);
+  EXPECT_FLOAT_EQ(light.Diffuse.b, 2.0f);
+  EXPECT_FLOAT_EQ(light.Diffuse.a, 2.0f);
+  EXPECT_FLOAT_EQ(light.Position.x, 2.0f);
+  EXPECT_FLOAT_EQ(light.Position.z, 1.25f);
+  ASSERT_EQ(effect->SetFloat("gScale", -1.0f), D3D_OK);
+  const D3DXVECTOR4 blue(0.0f, 0.0f, 1.0f, 1.0f);
+  ASSERT_EQ(effect->SetVector("gColor", &blue), D3D_OK);
+  ASSERT_EQ(effect->CommitChanges(), D3D_OK);
+  device_->GetRenderState(D3DRS_BLENDFACTOR, &blend);
+  EXPECT_EQ(blend, D3DCOLOR_COLORVALUE(0.0f, 0.0f, 0.5f, 0.5f));
+  ASSERT_EQ(device_->GetTransform(D3DTRANSFORMSTATETYPE(D3DTS_TEXTURE1), &t), D3D_OK);
+  EXPECT_FLOAT_EQ(t.m[3][0], -13.0f);
+  effect->EndPass();
+  ASSERT_EQ(effect->End(), D3D_OK);
+}
+
 // Math on parameters alone runs on the CPU: the shader on the device has no cos of its own,
 // and the registers it reads follow each parameter change at CommitChanges and at the next
 // BeginPass.

@@ -1,0 +1,1 @@
+static const float3 LightDirection = float3(0, 0, 1);

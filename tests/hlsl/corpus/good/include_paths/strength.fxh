@@ -1,0 +1,1 @@
+static const float Strength = 1;
