@@ -27,7 +27,7 @@ struct D3DXQUATERNION;
 struct D3DXVECTOR2 {
   FLOAT x, y;
   D3DXVECTOR2() = default;
-  explicit D3DXVECTOR2(const FLOAT* f) : x(f ? f[0] : 0.0f), y(f ? f[1] : 0.0f) {}
+  D3DXVECTOR2(const FLOAT* f) : x(f ? f[0] : 0.0f), y(f ? f[1] : 0.0f) {}
   D3DXVECTOR2(FLOAT fx, FLOAT fy) : x(fx), y(fy) {}
   operator FLOAT*() { return &x; }
   operator const FLOAT*() const { return &x; }
@@ -67,7 +67,7 @@ typedef D3DXVECTOR2* LPD3DXVECTOR2;
 struct D3DXVECTOR3 : D3DVECTOR {
   D3DXVECTOR3() = default;
   D3DXVECTOR3(const D3DVECTOR& v) : D3DVECTOR(v) {}
-  explicit D3DXVECTOR3(const FLOAT* f) : D3DVECTOR{f ? f[0] : 0.0f, f ? f[1] : 0.0f, f ? f[2] : 0.0f} {}
+  D3DXVECTOR3(const FLOAT* f) : D3DVECTOR{f ? f[0] : 0.0f, f ? f[1] : 0.0f, f ? f[2] : 0.0f} {}
   D3DXVECTOR3(FLOAT fx, FLOAT fy, FLOAT fz) : D3DVECTOR{fx, fy, fz} {}
   operator FLOAT*() { return &x; }
   operator const FLOAT*() const { return &x; }
@@ -111,7 +111,7 @@ typedef D3DXVECTOR3* LPD3DXVECTOR3;
 struct D3DXVECTOR4 {
   FLOAT x, y, z, w;
   D3DXVECTOR4() = default;
-  explicit D3DXVECTOR4(const FLOAT* f)
+  D3DXVECTOR4(const FLOAT* f)
       : x(f ? f[0] : 0.0f), y(f ? f[1] : 0.0f), z(f ? f[2] : 0.0f), w(f ? f[3] : 0.0f) {}
   D3DXVECTOR4(FLOAT fx, FLOAT fy, FLOAT fz, FLOAT fw) : x(fx), y(fy), z(fz), w(fw) {}
   D3DXVECTOR4(const D3DVECTOR& v, FLOAT fw) : x(v.x), y(v.y), z(v.z), w(fw) {}
@@ -161,7 +161,7 @@ typedef D3DXVECTOR4* LPD3DXVECTOR4;
 struct D3DXMATRIX : D3DMATRIX {
   D3DXMATRIX() = default;
   D3DXMATRIX(const D3DMATRIX& m) : D3DMATRIX(m) {}
-  explicit D3DXMATRIX(const FLOAT* f);  // 16 floats, row by row (NULL: identity)
+  D3DXMATRIX(const FLOAT* f);  // 16 floats, row by row (NULL: identity)
   D3DXMATRIX(FLOAT f11, FLOAT f12, FLOAT f13, FLOAT f14, FLOAT f21, FLOAT f22, FLOAT f23, FLOAT f24, FLOAT f31,
              FLOAT f32, FLOAT f33, FLOAT f34, FLOAT f41, FLOAT f42, FLOAT f43, FLOAT f44);
   FLOAT& operator()(UINT row, UINT col) { return m[row][col]; }
@@ -191,7 +191,7 @@ typedef D3DXMATRIX* LPD3DXMATRIX;
 typedef struct alignas(16) _D3DXMATRIXA16 : D3DXMATRIX {
   _D3DXMATRIXA16() = default;
   _D3DXMATRIXA16(const D3DMATRIX& m) : D3DXMATRIX(m) {}
-  explicit _D3DXMATRIXA16(const FLOAT* f) : D3DXMATRIX(f) {}
+  _D3DXMATRIXA16(const FLOAT* f) : D3DXMATRIX(f) {}
   _D3DXMATRIXA16(FLOAT f11, FLOAT f12, FLOAT f13, FLOAT f14, FLOAT f21, FLOAT f22, FLOAT f23, FLOAT f24, FLOAT f31,
                  FLOAT f32, FLOAT f33, FLOAT f34, FLOAT f41, FLOAT f42, FLOAT f43, FLOAT f44)
       : D3DXMATRIX(f11, f12, f13, f14, f21, f22, f23, f24, f31, f32, f33, f34, f41, f42, f43, f44) {}
@@ -206,7 +206,7 @@ typedef struct alignas(16) _D3DXMATRIXA16 : D3DXMATRIX {
 struct D3DXQUATERNION {
   FLOAT x, y, z, w;
   D3DXQUATERNION() = default;
-  explicit D3DXQUATERNION(const FLOAT* f)
+  D3DXQUATERNION(const FLOAT* f)
       : x(f ? f[0] : 0.0f), y(f ? f[1] : 0.0f), z(f ? f[2] : 0.0f), w(f ? f[3] : 0.0f) {}
   D3DXQUATERNION(FLOAT fx, FLOAT fy, FLOAT fz, FLOAT fw) : x(fx), y(fy), z(fz), w(fw) {}
   operator FLOAT*() { return &x; }
@@ -258,7 +258,7 @@ typedef D3DXQUATERNION* LPD3DXQUATERNION;
 struct D3DXPLANE {
   FLOAT a, b, c, d;
   D3DXPLANE() = default;
-  explicit D3DXPLANE(const FLOAT* f) : a(f ? f[0] : 0.0f), b(f ? f[1] : 0.0f), c(f ? f[2] : 0.0f), d(f ? f[3] : 0.0f) {}
+  D3DXPLANE(const FLOAT* f) : a(f ? f[0] : 0.0f), b(f ? f[1] : 0.0f), c(f ? f[2] : 0.0f), d(f ? f[3] : 0.0f) {}
   D3DXPLANE(FLOAT fa, FLOAT fb, FLOAT fc, FLOAT fd) : a(fa), b(fb), c(fc), d(fd) {}
   operator FLOAT*() { return &a; }
   operator const FLOAT*() const { return &a; }
@@ -292,7 +292,7 @@ struct D3DXCOLOR {
   FLOAT r, g, b, a;
   D3DXCOLOR() = default;
   D3DXCOLOR(DWORD argb);  // each 8-bit channel / 255
-  explicit D3DXCOLOR(const FLOAT* f) : r(f ? f[0] : 0.0f), g(f ? f[1] : 0.0f), b(f ? f[2] : 0.0f), a(f ? f[3] : 0.0f) {}
+  D3DXCOLOR(const FLOAT* f) : r(f ? f[0] : 0.0f), g(f ? f[1] : 0.0f), b(f ? f[2] : 0.0f), a(f ? f[3] : 0.0f) {}
   D3DXCOLOR(const D3DCOLORVALUE& c) : r(c.r), g(c.g), b(c.b), a(c.a) {}
   D3DXCOLOR(FLOAT fr, FLOAT fg, FLOAT fb, FLOAT fa) : r(fr), g(fg), b(fb), a(fa) {}
   operator DWORD() const;  // 0xAARRGGBB, each channel clamped to 0..1 and rounded

@@ -626,6 +626,18 @@ BOOL WINAPI DestroyWindow(HWND hWnd) {
 
 BOOL WINAPI IsWindow(HWND hWnd) { return LookupWindow(hWnd) ? TRUE : FALSE; }
 
+// Every window here is a top-level one; class and title compare without regard to case.
+HWND WINAPI FindWindowA(LPCSTR lpClassName, LPCSTR lpWindowName) {
+  std::shared_ptr<WindowClass> cls;
+  if (lpClassName && !(cls = FindClass(lpClassName))) return nullptr;
+  for (auto& w : AllWindows()) {
+    if (cls && w->cls != cls) continue;
+    if (lpWindowName && strcasecmp(w->title.c_str(), lpWindowName) != 0) continue;
+    return w->hwnd;
+  }
+  return nullptr;
+}
+
 BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy, UINT uFlags) {
   auto w = CheckedWindow(hWnd, "SetWindowPos");
   if (!w) return FALSE;
