@@ -7,6 +7,12 @@
 
 namespace lumaveil::d3dx9::texture {
 
+void ApplyColourKey(ArgbImage* image, D3DCOLOR key) {
+  for (uint32_t& texel : image->texels) {
+    if (texel == key) texel = 0;
+  }
+}
+
 namespace {
 
 // Halves `image` in place, each texel mean(c00, c10, c01, c11) of its 2x2 box.

@@ -25,11 +25,7 @@ UINT size_from_file(UINT requested, UINT file_size) {
 
 // Texels equal to the key (alpha included) become transparent black; a float texel is
 // compared as it rounds to 8 bits.
-void apply_colour_key(ArgbImage* image, D3DCOLOR key) {
-  for (uint32_t& texel : image->texels) {
-    if (texel == key) texel = 0;
-  }
-}
+void apply_colour_key(ArgbImage* image, D3DCOLOR key) { ApplyColourKey(image, key); }
 
 void apply_colour_key(FloatImage* image, D3DCOLOR key) {
   const ArgbImage rounded = FloatToArgb(*image);

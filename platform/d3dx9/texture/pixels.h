@@ -95,6 +95,8 @@ bool FloatToRows(D3DFORMAT format, const FloatImage& image, uint8_t* dst, uint32
 ArgbImage FloatToArgb(const FloatImage& image);
 
 // >>filtering
+// Texels equal to the key (alpha included) become transparent black.
+void ApplyColourKey(ArgbImage* image, D3DCOLOR key);
 // Makes `image` its next mip level, in place: each texel the rounded mean of a 2x2 box (2x1 /
 // 1x2 at a size of 1).
 void BoxHalve(ArgbImage* image);

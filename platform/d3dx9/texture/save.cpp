@@ -9,72 +9,11 @@
 
 #include "buffer/buffer.h"
 #include "requirements.h"
+#include "surface_io.h"
 #include "win32_text.h"
 
 namespace lumaveil::d3dx9::texture {
 namespace {
-
-class Locked {
- public:
-  explicit Locked(IDirect3DSurface9* surface) : surface_(surface) {
-    ok_ = SUCCEEDED(surface->LockRect(&rect_, nullptr, D3DLOCK_READONLY));
-  }
-  ~Locked() {
-    if (ok_) surface_->UnlockRect();
-  }
-  bool ok() const { return ok_; }
-  const D3DLOCKED_RECT& rect() const { return rect_; }
-
- private:
-  IDirect3DSurface9* surface_;
-  D3DLOCKED_RECT rect_{};
-  bool ok_ = false;
-};
-
-HRESULT CopyOut(IDirect3DSurface9* surface, const D3DSURFACE_DESC& desc, Level* out) {
-  Locked locked(surface);
-  if (!locked.ok()) return D3DERR_INVALIDCALL;
-  out->width = desc.Width;
-  out->height = desc.Height;
-  if (!LevelLayout(desc.Format, desc.Width, desc.Height, &out->pitch, &out->rows)) return D3DERR_NOTAVAILABLE;
-  if (locked.rect().Pitch < static_cast<INT>(out->pitch)) return D3DERR_INVALIDCALL;
-  out->bytes.resize(size_t{out->pitch} * out->rows);
-  for (uint32_t y = 0; y < out->rows; ++y)
-    std::memcpy(&out->bytes[size_t{y} * out->pitch],
-                static_cast<const uint8_t*>(locked.rect().pBits) + size_t{y} * locked.rect().Pitch, out->pitch);
-  return D3D_OK;
-}
-
-// The surface's texels as stored, in *format.
-HRESULT ReadSurface(IDirect3DSurface9* surface, D3DFORMAT* format, Level* out) {
-  D3DSURFACE_DESC desc;
-  if (HRESULT hr = surface->GetDesc(&desc); FAILED(hr)) return hr;
-  *format = desc.Format;
-  if (SUCCEEDED(CopyOut(surface, desc, out))) return D3D_OK;
-  if (desc.Usage & D3DUSAGE_DEPTHSTENCIL) return D3DERR_INVALIDCALL;
-  IDirect3DDevice9* device = nullptr;
-  if (HRESULT hr = surface->GetDevice(&device); FAILED(hr)) return hr;
-  IDirect3DSurface9* copy = nullptr;
-  HRESULT hr =
-      device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy, nullptr);
-  if (SUCCEEDED(hr)) hr = device->GetRenderTargetData(surface, copy);
-  if (SUCCEEDED(hr)) hr = CopyOut(copy, desc, out);
-  if (copy) copy->Release();
-  device->Release();
-  return hr;
-}
-
-ArgbImage Crop(const ArgbImage& image, const RECT& r) {
-  ArgbImage out;
-  out.width = static_cast<uint32_t>(r.right - r.left);
-  out.height = static_cast<uint32_t>(r.bottom - r.top);
-  out.texels.reserve(size_t{out.width} * out.height);
-  for (LONG y = r.top; y < r.bottom; ++y) {
-    const uint32_t* row = &image.texels[size_t(y) * image.width + size_t(r.left)];
-    out.texels.insert(out.texels.end(), row, row + out.width);
-  }
-  return out;
-}
 
 // The file for the levels of one surface chain (`levels` largest first, in `format`); BMP
 // and PNG take the first level only.
