@@ -37,21 +37,13 @@ class LoadSurfaceTest : public ::testing::Test {
     }
     return s;
   }
-  // The surface's texels as A8R8G8B8 (through a system-memory copy), row-major.
+  // The surface's texels as A8R8G8B8, row-major.
   std::vector<uint32_t> Texels(IDirect3DSurface9* s) {
     D3DSURFACE_DESC desc;
     s->GetDesc(&desc);
     IDirect3DSurface9* copy = Surface(desc.Width, desc.Height);
     EXPECT_EQ(D3DXLoadSurfaceFromSurface(copy, nullptr, nullptr, s, nullptr, nullptr, D3DX_FILTER_NONE, 0), D3D_OK);
-    D3DLOCKED_RECT locked;
-    EXPECT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-    std::vector<uint32_t> out;
-    for (UINT y = 0; y < desc.Height; ++y) {
-      const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch);
-      out.insert(out.end(), row, row + desc.Width);
-    }
-    copy->UnlockRect();
-    return out;
+    return SurfaceTexels(copy);
   }
 
   HeadlessWindowAndDevice headless_;
