@@ -616,6 +616,42 @@ FLOAT WINAPI D3DXFresnelTerm(FLOAT CosTheta, FLOAT RefractionIndex);
 D3DXFLOAT16* WINAPI D3DXFloat32To16Array(D3DXFLOAT16* pOut, const FLOAT* pIn, UINT n);
 FLOAT* WINAPI D3DXFloat16To32Array(FLOAT* pOut, const D3DXFLOAT16* pIn, UINT n);
 
+// >>spherical harmonics
+// Real orthonormal harmonics with the Condon-Shortley phase: coefficient l*l + l + m holds Y(l,m),
+// so Y(0,0) = 0.282095, Y(1,-1) = -0.488603 y, Y(1,0) = 0.488603 z, Y(1,1) = -0.488603 x. Orders run
+// from D3DXSH_MINORDER to D3DXSH_MAXORDER (an order of n has n*n coefficients); a function given
+// another order, or a NULL pointer, returns NULL (D3DERR_INVALIDCALL for the lights). Rotations
+// take a function of the direction d to one of d * M (D3DXVec3TransformNormal), so a light along
+// d moves along d * M; D3DXSHRotateZ(Angle) is D3DXSHRotate with D3DXMatrixRotationZ(Angle).
+#define D3DXSH_MINORDER 2
+#define D3DXSH_MAXORDER 6
+FLOAT* WINAPI D3DXSHEvalDirection(FLOAT* pOut, UINT Order, const D3DXVECTOR3* pDir);  // pDir unit length
+FLOAT* WINAPI D3DXSHAdd(FLOAT* pOut, UINT Order, const FLOAT* pA, const FLOAT* pB);
+FLOAT* WINAPI D3DXSHScale(FLOAT* pOut, UINT Order, const FLOAT* pIn, const FLOAT Scale);
+FLOAT WINAPI D3DXSHDot(UINT Order, const FLOAT* pA, const FLOAT* pB);
+// The product of two functions of order n, projected back onto order n.
+FLOAT* WINAPI D3DXSHMultiply2(FLOAT* pOut, const FLOAT* pF, const FLOAT* pG);
+FLOAT* WINAPI D3DXSHMultiply3(FLOAT* pOut, const FLOAT* pF, const FLOAT* pG);
+FLOAT* WINAPI D3DXSHMultiply4(FLOAT* pOut, const FLOAT* pF, const FLOAT* pG);
+FLOAT* WINAPI D3DXSHMultiply5(FLOAT* pOut, const FLOAT* pF, const FLOAT* pG);
+FLOAT* WINAPI D3DXSHMultiply6(FLOAT* pOut, const FLOAT* pF, const FLOAT* pG);
+FLOAT* WINAPI D3DXSHRotate(FLOAT* pOut, UINT Order, const D3DXMATRIX* pMatrix, const FLOAT* pIn);
+FLOAT* WINAPI D3DXSHRotateZ(FLOAT* pOut, UINT Order, FLOAT Angle, const FLOAT* pIn);
+// Lights: pROut is required, pGOut and pBOut may be NULL. The directional, cone and hemisphere
+// lights are scaled so that, with intensity 1 (a white top, black bottom), a diffuse surface of
+// albedo 1 facing the light has exit radiance 1 at the order evaluated. A cone's Radius is its
+// half-angle in radians. The spherical light (a sphere of Radius at pPos, seen from the origin)
+// is the intensities as constant radiance over the sphere's disc, not scaled. The hemisphere
+// light is linear in the cosine to pDir, Top along pDir and Bottom opposite.
+HRESULT WINAPI D3DXSHEvalDirectionalLight(UINT Order, const D3DXVECTOR3* pDir, FLOAT RIntensity, FLOAT GIntensity,
+                                          FLOAT BIntensity, FLOAT* pROut, FLOAT* pGOut, FLOAT* pBOut);
+HRESULT WINAPI D3DXSHEvalSphericalLight(UINT Order, const D3DXVECTOR3* pPos, FLOAT Radius, FLOAT RIntensity,
+                                        FLOAT GIntensity, FLOAT BIntensity, FLOAT* pROut, FLOAT* pGOut, FLOAT* pBOut);
+HRESULT WINAPI D3DXSHEvalConeLight(UINT Order, const D3DXVECTOR3* pDir, FLOAT Radius, FLOAT RIntensity,
+                                   FLOAT GIntensity, FLOAT BIntensity, FLOAT* pROut, FLOAT* pGOut, FLOAT* pBOut);
+HRESULT WINAPI D3DXSHEvalHemisphereLight(UINT Order, const D3DXVECTOR3* pDir, D3DXCOLOR Top, D3DXCOLOR Bottom,
+                                         FLOAT* pROut, FLOAT* pGOut, FLOAT* pBOut);
+
 // >>matrix stack
 struct ID3DXMatrixStack;
 typedef ID3DXMatrixStack* LPD3DXMATRIXSTACK;

@@ -25,7 +25,9 @@ class LoadSurfaceTest : public ::testing::Test {
     IDirect3DTexture9* t = nullptr;
     EXPECT_EQ(headless_.device->CreateTexture(w, h, 1, usage, format, pool, &t, nullptr), D3D_OK);
     IDirect3DSurface9* s = nullptr;
-    if (t) EXPECT_EQ(t->GetSurfaceLevel(0, &s), D3D_OK);
+    if (t) {
+      EXPECT_EQ(t->GetSurfaceLevel(0, &s), D3D_OK);
+    }
     held_.push_back(t);
     held_.push_back(s);
     if (format == D3DFMT_A8R8G8B8 && pool != D3DPOOL_DEFAULT) {
