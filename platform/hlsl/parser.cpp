@@ -1,6 +1,8 @@
 // Parser: recursive descent over the preprocessed tokens, building the Ast. Each parse
 // function has its grammar rule above it. Errors: X3000 "syntax error: unexpected ..." and
 // panic-mode recovery (skip to the next ';' or the '}' closing the current block).
+#include <strings.h>
+
 #include <cstdlib>
 #include <map>
 
@@ -66,6 +68,8 @@ class Parser {
     }
     return false;
   }
+  // Inside a technique the effect compiler takes `pass` in any case (`Pass P0 { ... }`).
+  static bool IsPassKeyword(const Token& t) { return t.kind == TokKind::Ident && strcasecmp(t.text.c_str(), "pass") == 0; }
   [[noreturn]] void Unexpected() {
     const Token& t = Peek();
     std::string what;
@@ -749,7 +753,8 @@ void Parser::ParseTechnique() {
   while (!Accept("}")) {
     if (Peek().kind == TokKind::Eof) Unexpected();
     try {
-      if (!AcceptIdent("pass")) Unexpected();
+      if (!IsPassKeyword(Peek())) Unexpected();
+      Next();
       PassDecl p;
       p.loc = Peek().loc;
       if (Peek().kind == TokKind::Ident) p.name = Next().text;
@@ -763,7 +768,7 @@ void Parser::ParseTechnique() {
       t.passes.push_back(std::move(p));
     } catch (ParseError&) {
       Synchronize(true);
-      if (Peek().Is("}") && Peek(1).kind == TokKind::Ident && Peek(1).text == "pass") Next();
+      if (Peek().Is("}") && IsPassKeyword(Peek(1))) Next();
     }
   }
   for (auto& other : ast_->techniques)
