@@ -159,11 +159,11 @@ HRESULT WINAPI D3DXFilterTexture(LPDIRECT3DBASETEXTURE9 pBaseTexture, const PALE
 #define D3DXLoadSurfaceFromResource D3DXLoadSurfaceFromResourceA
 #endif
 
-// >>saving: BMP (D3DXIFF_BMP, D3DXIFF_DIB), PNG and DDS; other formats give D3DERR_INVALIDCALL.
-// pSrcRect NULL: the whole surface. A surface that cannot be locked (a render target, the
-// back buffer) is read back through GetRenderTargetData. BMP and PNG keep alpha when the
-// format has it; a DDS keeps the format (a texture: every level), or A8R8G8B8 where DDS has
-// no name for it.
+// >>saving: BMP (D3DXIFF_BMP, D3DXIFF_DIB), PNG, TGA (uncompressed), JPEG (quality 95) and DDS;
+// other formats give D3DERR_INVALIDCALL. pSrcRect NULL: the whole surface. A surface that cannot
+// be locked (a render target, the back buffer) is read back through GetRenderTargetData. BMP,
+// PNG and TGA keep alpha when the format has it; a DDS keeps the format (a texture: every
+// level), or A8R8G8B8 where DDS has no name for it.
 HRESULT WINAPI D3DXSaveSurfaceToFileA(LPCSTR pDestFile, D3DXIMAGE_FILEFORMAT DestFormat, LPDIRECT3DSURFACE9 pSrcSurface,
                                       const PALETTEENTRY* pSrcPalette, const RECT* pSrcRect);
 HRESULT WINAPI D3DXSaveSurfaceToFileW(LPCWSTR pDestFile, D3DXIMAGE_FILEFORMAT DestFormat,

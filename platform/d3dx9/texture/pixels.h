@@ -124,9 +124,11 @@ HRESULT DecodeStbImage(const uint8_t* data, size_t size, bool info_only, Image* 
 HRESULT DecodeImageFile(const uint8_t* data, size_t size, bool info_only, Image* out);
 // An image's levels in its own format as a DDS file; false for formats DecodeDds does not read.
 bool EncodeDds(const Image& image, std::vector<uint8_t>* out);
-// A picture as a BMP (24-bit, or 32-bit with alpha) or PNG (RGB or RGBA) file; false when it
-// is empty or larger than kMaxDimension.
+// A picture as a BMP or TGA (24-bit, or 32-bit with alpha), PNG (RGB or RGBA) or JPEG (RGB) file;
+// false when it is empty or larger than kMaxDimension.
 bool EncodeBmp(const ArgbImage& image, bool alpha, std::vector<uint8_t>* out);
+bool EncodeTga(const ArgbImage& image, bool alpha, std::vector<uint8_t>* out);
 bool EncodePng(const ArgbImage& image, bool alpha, std::vector<uint8_t>* out);
+bool EncodeJpeg(const ArgbImage& image, std::vector<uint8_t>* out);
 
 }  // namespace lumaveil::d3dx9::texture

@@ -1,7 +1,8 @@
 // D3DXSaveSurfaceToFile*, D3DXSaveTextureToFile*: a surface (or each level of a texture)
 // read back, through a system-memory copy when it cannot be locked (a render target or the
-// back buffer), and written as BMP, PNG or DDS (pixels.h). BMP and PNG keep alpha when the
-// format has it; a DDS keeps the surface's own format, or A8R8G8B8 where DDS has no name for it.
+// back buffer), and written as BMP, PNG, TGA, JPEG or DDS (pixels.h). BMP, PNG and TGA keep alpha
+// when the format has it; a DDS keeps the surface's own format, or A8R8G8B8 where DDS has no name
+// for it.
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -19,7 +20,8 @@ namespace {
 // and PNG take the first level only.
 HRESULT Encode(D3DXIMAGE_FILEFORMAT kind, D3DFORMAT format, std::vector<Level> levels, const RECT* rect,
                std::vector<uint8_t>* file) {
-  if (kind != D3DXIFF_BMP && kind != D3DXIFF_PNG && kind != D3DXIFF_DDS && kind != D3DXIFF_DIB)
+  if (kind != D3DXIFF_BMP && kind != D3DXIFF_PNG && kind != D3DXIFF_DDS && kind != D3DXIFF_DIB &&
+      kind != D3DXIFF_TGA && kind != D3DXIFF_JPG)
     return D3DERR_INVALIDCALL;
   const bool whole = !rect || (rect->left == 0 && rect->top == 0 && UINT(rect->right) == levels[0].width &&
                                UINT(rect->bottom) == levels[0].height);
@@ -49,7 +51,11 @@ HRESULT Encode(D3DXIMAGE_FILEFORMAT kind, D3DFORMAT format, std::vector<Level> l
   if (!LevelToArgb(format, levels[0], &argb)) return D3DERR_NOTAVAILABLE;
   if (!whole) argb = Crop(argb, *rect);
   const bool alpha = HasAlpha(format);
-  const bool ok = kind == D3DXIFF_PNG ? EncodePng(argb, alpha, file) : EncodeBmp(argb, alpha, file);
+  bool ok = false;
+  if (kind == D3DXIFF_PNG) ok = EncodePng(argb, alpha, file);
+  else if (kind == D3DXIFF_TGA) ok = EncodeTga(argb, alpha, file);
+  else if (kind == D3DXIFF_JPG) ok = EncodeJpeg(argb, file);
+  else ok = EncodeBmp(argb, alpha, file);
   return ok ? D3D_OK : D3DERR_NOTAVAILABLE;
 }
 
@@ -64,7 +70,7 @@ HRESULT EncodeSurface(const char* call, D3DXIMAGE_FILEFORMAT kind, IDirect3DSurf
                UINT(rect->right) > levels[0].width || UINT(rect->bottom) > levels[0].height))
     return Fail(D3DERR_INVALIDCALL, call, "the rectangle is empty or leaves the surface");
   if (HRESULT hr = Encode(kind, format, std::move(levels), rect, file); FAILED(hr))
-    return Fail(hr, call, hr == D3DERR_INVALIDCALL ? "only BMP, PNG and DDS files are written" : "unreadable format");
+    return Fail(hr, call, hr == D3DERR_INVALIDCALL ? "only BMP, PNG, TGA, JPEG and DDS files are written" : "unreadable format");
   return D3D_OK;
 }
 
@@ -84,7 +90,7 @@ HRESULT EncodeTexture(const char* call, D3DXIMAGE_FILEFORMAT kind, IDirect3DBase
     if (FAILED(hr)) return Fail(hr, call, "cannot read a texture level back");
   }
   if (HRESULT hr = Encode(kind, format, std::move(levels), nullptr, file); FAILED(hr))
-    return Fail(hr, call, hr == D3DERR_INVALIDCALL ? "only BMP, PNG and DDS files are written" : "unreadable format");
+    return Fail(hr, call, hr == D3DERR_INVALIDCALL ? "only BMP, PNG, TGA, JPEG and DDS files are written" : "unreadable format");
   return D3D_OK;
 }
 
