@@ -93,6 +93,29 @@ void BoxHalve(FloatImage* image) {
   });
 }
 
+namespace {
+
+bool keeps_top_left(DWORD mip_filter) {
+  const DWORD kind = mip_filter == D3DX_DEFAULT ? D3DX_FILTER_BOX : mip_filter & 0xFF;
+  return kind == D3DX_FILTER_POINT || kind == D3DX_FILTER_NONE;
+}
+
+}  // namespace
+
+void HalveWith(ArgbImage* image, DWORD mip_filter) {
+  if (keeps_top_left(mip_filter))
+    HalveInPlace(image, [](uint32_t c00, uint32_t, uint32_t, uint32_t) { return c00; });
+  else
+    BoxHalve(image);
+}
+
+void HalveWith(FloatImage* image, DWORD mip_filter) {
+  if (keeps_top_left(mip_filter))
+    HalveInPlace(image, [](const FloatTexel& c00, const FloatTexel&, const FloatTexel&, const FloatTexel&) { return c00; });
+  else
+    BoxHalve(image);
+}
+
 ArgbImage Resize(const ArgbImage& src, uint32_t width, uint32_t height, DWORD filter) {
   return ResizeWith(src, width, height, filter,
                     [](uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11, float fx, float fy) {

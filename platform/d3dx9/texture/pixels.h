@@ -101,6 +101,10 @@ void ApplyColourKey(ArgbImage* image, D3DCOLOR key);
 // 1x2 at a size of 1).
 void BoxHalve(ArgbImage* image);
 void BoxHalve(FloatImage* image);  // the exact mean
+// The same with a mip filter: D3DX_FILTER_POINT (and NONE) keep the top-left texel of each 2x2
+// box; every other filter (D3DX_DEFAULT included) is the box.
+void HalveWith(ArgbImage* image, DWORD mip_filter);
+void HalveWith(FloatImage* image, DWORD mip_filter);
 // Resample to width x height: D3DX_FILTER_POINT / NONE take the nearest texel, anything
 // else blends bilinearly (centres aligned, edges clamped).
 ArgbImage Resize(const ArgbImage& image, uint32_t width, uint32_t height, DWORD filter);
