@@ -133,7 +133,8 @@ HRESULT WINAPI D3DXLoadSurfaceFromResourceW(LPDIRECT3DSURFACE9 pDestSurface, con
                                             const RECT* pSrcRect, DWORD Filter, D3DCOLOR ColorKey,
                                             D3DXIMAGE_INFO* pSrcInfo);
 
-// Regenerates levels below SrcLevel from it (D3DX_DEFAULT: from level 0) with MipFilter.
+// Regenerates levels below SrcLevel from it (D3DX_DEFAULT: from level 0) with MipFilter: the
+// point filter (or none) keeps the top-left texel of each 2x2 block, the others average it.
 HRESULT WINAPI D3DXFilterTexture(LPDIRECT3DBASETEXTURE9 pBaseTexture, const PALETTEENTRY* pPalette, UINT SrcLevel,
                                  DWORD MipFilter);
 
