@@ -978,6 +978,8 @@ BOOL WINAPI SetRect(LPRECT lprc, int xLeft, int yTop, int xRight, int yBottom);
 BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow);  // nonzero if the window was visible before
 BOOL WINAPI UpdateWindow(HWND hWnd);
 BOOL WINAPI IsWindow(HWND hWnd);
+// The desktop: as a parent it makes a window top-level; its rectangles are the screen's.
+HWND WINAPI GetDesktopWindow(void);
 // The first window of the class (NULL: any) whose title is lpWindowName (NULL: any).
 HWND WINAPI FindWindowA(LPCSTR lpClassName, LPCSTR lpWindowName);
 HWND WINAPI FindWindowW(LPCWSTR lpClassName, LPCWSTR lpWindowName);
