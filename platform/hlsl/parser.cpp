@@ -69,7 +69,9 @@ class Parser {
     return false;
   }
   // Inside a technique the effect compiler takes `pass` in any case (`Pass P0 { ... }`).
-  static bool IsPassKeyword(const Token& t) { return t.kind == TokKind::Ident && strcasecmp(t.text.c_str(), "pass") == 0; }
+  static bool IsPassKeyword(const Token& t) {
+    return t.kind == TokKind::Ident && strcasecmp(t.text.c_str(), "pass") == 0;
+  }
   [[noreturn]] void Unexpected() {
     const Token& t = Peek();
     std::string what;

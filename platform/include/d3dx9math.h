@@ -111,8 +111,7 @@ typedef D3DXVECTOR3* LPD3DXVECTOR3;
 struct D3DXVECTOR4 {
   FLOAT x, y, z, w;
   D3DXVECTOR4() = default;
-  D3DXVECTOR4(const FLOAT* f)
-      : x(f ? f[0] : 0.0f), y(f ? f[1] : 0.0f), z(f ? f[2] : 0.0f), w(f ? f[3] : 0.0f) {}
+  D3DXVECTOR4(const FLOAT* f) : x(f ? f[0] : 0.0f), y(f ? f[1] : 0.0f), z(f ? f[2] : 0.0f), w(f ? f[3] : 0.0f) {}
   D3DXVECTOR4(FLOAT fx, FLOAT fy, FLOAT fz, FLOAT fw) : x(fx), y(fy), z(fz), w(fw) {}
   D3DXVECTOR4(const D3DVECTOR& v, FLOAT fw) : x(v.x), y(v.y), z(v.z), w(fw) {}
   operator FLOAT*() { return &x; }
@@ -206,8 +205,7 @@ typedef struct alignas(16) _D3DXMATRIXA16 : D3DXMATRIX {
 struct D3DXQUATERNION {
   FLOAT x, y, z, w;
   D3DXQUATERNION() = default;
-  D3DXQUATERNION(const FLOAT* f)
-      : x(f ? f[0] : 0.0f), y(f ? f[1] : 0.0f), z(f ? f[2] : 0.0f), w(f ? f[3] : 0.0f) {}
+  D3DXQUATERNION(const FLOAT* f) : x(f ? f[0] : 0.0f), y(f ? f[1] : 0.0f), z(f ? f[2] : 0.0f), w(f ? f[3] : 0.0f) {}
   D3DXQUATERNION(FLOAT fx, FLOAT fy, FLOAT fz, FLOAT fw) : x(fx), y(fy), z(fz), w(fw) {}
   operator FLOAT*() { return &x; }
   operator const FLOAT*() const { return &x; }

@@ -161,9 +161,9 @@ typedef struct _D3DXINTERSECTINFO {
 } D3DXINTERSECTINFO, *LPD3DXINTERSECTINFO;
 // The nearest face the ray hits (*pHit FALSE: none); ppAllHits, when not NULL, receives every
 // hit as D3DXINTERSECTINFO in face order (NULL when there is none).
-HRESULT WINAPI D3DXIntersect(LPD3DXBASEMESH pMesh, const D3DXVECTOR3* pRayPos, const D3DXVECTOR3* pRayDir,
-                             BOOL* pHit, DWORD* pFaceIndex, FLOAT* pU, FLOAT* pV, FLOAT* pDist,
-                             LPD3DXBUFFER* ppAllHits, DWORD* pCountOfHits);
+HRESULT WINAPI D3DXIntersect(LPD3DXBASEMESH pMesh, const D3DXVECTOR3* pRayPos, const D3DXVECTOR3* pRayDir, BOOL* pHit,
+                             DWORD* pFaceIndex, FLOAT* pU, FLOAT* pV, FLOAT* pDist, LPD3DXBUFFER* ppAllHits,
+                             DWORD* pCountOfHits);
 
 HRESULT WINAPI D3DXDeclaratorFromFVF(DWORD FVF, D3DVERTEXELEMENT9 pDeclarator[MAX_FVF_DECL_SIZE]);
 HRESULT WINAPI D3DXFVFFromDeclarator(const D3DVERTEXELEMENT9* pDeclarator, DWORD* pFVF);

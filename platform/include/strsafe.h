@@ -107,7 +107,9 @@ inline HRESULT StringCbCopyW(LPWSTR dest, size_t cb, LPCWSTR src) {
   return StringCchCopyW(dest, cb / sizeof(WCHAR), src);
 }
 inline HRESULT StringCbCatA(LPSTR dest, size_t cb, LPCSTR src) { return StringCchCatA(dest, cb, src); }
-inline HRESULT StringCbCatW(LPWSTR dest, size_t cb, LPCWSTR src) { return StringCchCatW(dest, cb / sizeof(WCHAR), src); }
+inline HRESULT StringCbCatW(LPWSTR dest, size_t cb, LPCWSTR src) {
+  return StringCchCatW(dest, cb / sizeof(WCHAR), src);
+}
 inline HRESULT StringCbPrintfA(LPSTR dest, size_t cb, LPCSTR format, ...) {
   va_list args;
   va_start(args, format);

@@ -290,8 +290,7 @@ class Font final : public com::Object<ID3DXFont> {
       characters_[i] = ch > kLastCodePoint || (ch >= 0xD800 && ch <= 0xDFFF) ? fallback : ch;
     }
   }
-  INT DrawCharacters(const char* call, ID3DXSprite* sprite, bool has_text, LPRECT rect, DWORD format,
-                     D3DCOLOR color);
+  INT DrawCharacters(const char* call, ID3DXSprite* sprite, bool has_text, LPRECT rect, DWORD format, D3DCOLOR color);
   bool AddPage();
   bool Draw(ID3DXSprite* sprite, DWORD format, D3DCOLOR color, const RECT& rect);
   bool DrawThroughSprite(ID3DXSprite* sprite, D3DCOLOR color);
@@ -304,10 +303,10 @@ class Font final : public com::Object<ID3DXFont> {
   UINT maxQuadsPerDraw_;
   std::vector<IDirect3DTexture9*> pages_;
   std::array<GlyphSprite, 256> latinSprites_{};  // U+0000..U+00FF
-  std::bitset<256> latinKnown_;  // latinSprites_[ch] is final (drawn into the atlas, blank or failed)
+  std::bitset<256> latinKnown_;                  // latinSprites_[ch] is final (drawn into the atlas, blank or failed)
   std::unordered_map<char32_t, GlyphSprite> otherSprites_;  // the rest, as first drawn
-  std::vector<char32_t> characters_;  // the text being drawn or preloaded, as code points
-  GlyphBitmap bitmap_;      // scratch for rendering
+  std::vector<char32_t> characters_;                        // the text being drawn or preloaded, as code points
+  GlyphBitmap bitmap_;                                      // scratch for rendering
   // Per-call buffers, kept to avoid allocating on every DrawTextA.
   std::vector<PlacedChar> placed_;
   std::vector<Quad> quads_;

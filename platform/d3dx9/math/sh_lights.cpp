@@ -99,8 +99,7 @@ HRESULT WINAPI D3DXSHEvalConeLight(UINT Order, const D3DXVECTOR3* pDir, FLOAT Ra
 HRESULT WINAPI D3DXSHEvalSphericalLight(UINT Order, const D3DXVECTOR3* pPos, FLOAT Radius, FLOAT RIntensity,
                                         FLOAT GIntensity, FLOAT BIntensity, FLOAT* pROut, FLOAT* pGOut, FLOAT* pBOut) {
   if (!valid_order(Order) || !pPos || !pROut || !(Radius >= 0)) return D3DERR_INVALIDCALL;
-  const double distance =
-      std::sqrt(double(pPos->x) * pPos->x + double(pPos->y) * pPos->y + double(pPos->z) * pPos->z);
+  const double distance = std::sqrt(double(pPos->x) * pPos->x + double(pPos->y) * pPos->y + double(pPos->z) * pPos->z);
   const double angle = distance <= Radius ? kPi : std::asin(Radius / distance);
   double zonal[kMaxOrder] = {}, shape[kMaxCoefficients] = {};
   cone_zonal(Order, angle, zonal);

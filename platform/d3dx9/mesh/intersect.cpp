@@ -7,9 +7,9 @@
 #include "fail.h"
 #include "mesh/mesh.h"
 
-HRESULT WINAPI D3DXIntersect(LPD3DXBASEMESH pMesh, const D3DXVECTOR3* pRayPos, const D3DXVECTOR3* pRayDir,
-                             BOOL* pHit, DWORD* pFaceIndex, FLOAT* pU, FLOAT* pV, FLOAT* pDist,
-                             LPD3DXBUFFER* ppAllHits, DWORD* pCountOfHits) {
+HRESULT WINAPI D3DXIntersect(LPD3DXBASEMESH pMesh, const D3DXVECTOR3* pRayPos, const D3DXVECTOR3* pRayDir, BOOL* pHit,
+                             DWORD* pFaceIndex, FLOAT* pU, FLOAT* pV, FLOAT* pDist, LPD3DXBUFFER* ppAllHits,
+                             DWORD* pCountOfHits) {
   using lumaveil::d3dx9::Fail;
   constexpr const char* kCall = "D3DXIntersect";
   if (ppAllHits) *ppAllHits = nullptr;

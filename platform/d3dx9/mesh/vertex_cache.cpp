@@ -46,7 +46,9 @@ void OrderForVertexCache(const std::vector<DWORD>& indices, DWORD vertexCount, s
   std::vector<float> face_score(count);
   std::vector<bool> emitted(count, false);
   auto corner = [&](size_t face, int c) { return indices[size_t(faces[face]) * 3 + c]; };
-  auto rescore_face = [&](size_t f) { face_score[f] = score[corner(f, 0)] + score[corner(f, 1)] + score[corner(f, 2)]; };
+  auto rescore_face = [&](size_t f) {
+    face_score[f] = score[corner(f, 0)] + score[corner(f, 1)] + score[corner(f, 2)];
+  };
   for (size_t f = 0; f < count; ++f) rescore_face(f);
 
   std::vector<DWORD> order;

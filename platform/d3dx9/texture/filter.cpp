@@ -111,7 +111,8 @@ void HalveWith(ArgbImage* image, DWORD mip_filter) {
 
 void HalveWith(FloatImage* image, DWORD mip_filter) {
   if (keeps_top_left(mip_filter))
-    HalveInPlace(image, [](const FloatTexel& c00, const FloatTexel&, const FloatTexel&, const FloatTexel&) { return c00; });
+    HalveInPlace(image,
+                 [](const FloatTexel& c00, const FloatTexel&, const FloatTexel&, const FloatTexel&) { return c00; });
   else
     BoxHalve(image);
 }

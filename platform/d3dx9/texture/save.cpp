@@ -20,8 +20,8 @@ namespace {
 // and PNG take the first level only.
 HRESULT Encode(D3DXIMAGE_FILEFORMAT kind, D3DFORMAT format, std::vector<Level> levels, const RECT* rect,
                std::vector<uint8_t>* file) {
-  if (kind != D3DXIFF_BMP && kind != D3DXIFF_PNG && kind != D3DXIFF_DDS && kind != D3DXIFF_DIB &&
-      kind != D3DXIFF_TGA && kind != D3DXIFF_JPG)
+  if (kind != D3DXIFF_BMP && kind != D3DXIFF_PNG && kind != D3DXIFF_DDS && kind != D3DXIFF_DIB && kind != D3DXIFF_TGA &&
+      kind != D3DXIFF_JPG)
     return D3DERR_INVALIDCALL;
   const bool whole = !rect || (rect->left == 0 && rect->top == 0 && UINT(rect->right) == levels[0].width &&
                                UINT(rect->bottom) == levels[0].height);
@@ -52,10 +52,14 @@ HRESULT Encode(D3DXIMAGE_FILEFORMAT kind, D3DFORMAT format, std::vector<Level> l
   if (!whole) argb = Crop(argb, *rect);
   const bool alpha = HasAlpha(format);
   bool ok = false;
-  if (kind == D3DXIFF_PNG) ok = EncodePng(argb, alpha, file);
-  else if (kind == D3DXIFF_TGA) ok = EncodeTga(argb, alpha, file);
-  else if (kind == D3DXIFF_JPG) ok = EncodeJpeg(argb, file);
-  else ok = EncodeBmp(argb, alpha, file);
+  if (kind == D3DXIFF_PNG)
+    ok = EncodePng(argb, alpha, file);
+  else if (kind == D3DXIFF_TGA)
+    ok = EncodeTga(argb, alpha, file);
+  else if (kind == D3DXIFF_JPG)
+    ok = EncodeJpeg(argb, file);
+  else
+    ok = EncodeBmp(argb, alpha, file);
   return ok ? D3D_OK : D3DERR_NOTAVAILABLE;
 }
 
@@ -70,7 +74,8 @@ HRESULT EncodeSurface(const char* call, D3DXIMAGE_FILEFORMAT kind, IDirect3DSurf
                UINT(rect->right) > levels[0].width || UINT(rect->bottom) > levels[0].height))
     return Fail(D3DERR_INVALIDCALL, call, "the rectangle is empty or leaves the surface");
   if (HRESULT hr = Encode(kind, format, std::move(levels), rect, file); FAILED(hr))
-    return Fail(hr, call, hr == D3DERR_INVALIDCALL ? "only BMP, PNG, TGA, JPEG and DDS files are written" : "unreadable format");
+    return Fail(hr, call,
+                hr == D3DERR_INVALIDCALL ? "only BMP, PNG, TGA, JPEG and DDS files are written" : "unreadable format");
   return D3D_OK;
 }
 
@@ -90,7 +95,8 @@ HRESULT EncodeTexture(const char* call, D3DXIMAGE_FILEFORMAT kind, IDirect3DBase
     if (FAILED(hr)) return Fail(hr, call, "cannot read a texture level back");
   }
   if (HRESULT hr = Encode(kind, format, std::move(levels), nullptr, file); FAILED(hr))
-    return Fail(hr, call, hr == D3DERR_INVALIDCALL ? "only BMP, PNG, TGA, JPEG and DDS files are written" : "unreadable format");
+    return Fail(hr, call,
+                hr == D3DERR_INVALIDCALL ? "only BMP, PNG, TGA, JPEG and DDS files are written" : "unreadable format");
   return D3D_OK;
 }
 

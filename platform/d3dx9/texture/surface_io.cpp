@@ -87,8 +87,8 @@ HRESULT put_rows(IDirect3DSurface9* surface, const D3DSURFACE_DESC& desc, const 
   const bool in_place = SUCCEEDED(surface->LockRect(&locked, &r, 0));
   if (!in_place) {
     if (HRESULT hr = surface->GetDevice(&device); FAILED(hr)) return hr;
-    HRESULT hr = device->CreateOffscreenPlainSurface(level.width, level.height, desc.Format, D3DPOOL_SYSTEMMEM,
-                                                     &target, nullptr);
+    HRESULT hr = device->CreateOffscreenPlainSurface(level.width, level.height, desc.Format, D3DPOOL_SYSTEMMEM, &target,
+                                                     nullptr);
     if (SUCCEEDED(hr)) hr = target->LockRect(&locked, nullptr, 0);
     if (FAILED(hr)) {
       if (target != surface && target) target->Release();

@@ -34,7 +34,8 @@ TEST(SphericalHarmonics, BasisAtKnownDirections) {
       {{0, 0, 1}, {y00, 0, y1, 0, 0, 0, 2 * y20, 0, 0}},
       {{1, 0, 0}, {y00, 0, 0, -y1, 0, 0, -y20, 0, y22}},
       {{0, 1, 0}, {y00, -y1, 0, 0, 0, 0, -y20, 0, -y22}},
-      {{1, 1, 1}, {y00, -y1 / std::sqrt(3.0f), y1 / std::sqrt(3.0f), -y1 / std::sqrt(3.0f), y2 / 3, -y2 / 3, 0, -y2 / 3, 0}},
+      {{1, 1, 1},
+       {y00, -y1 / std::sqrt(3.0f), y1 / std::sqrt(3.0f), -y1 / std::sqrt(3.0f), y2 / 3, -y2 / 3, 0, -y2 / 3, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.dir.x << "," << c.dir.y << "," << c.dir.z);

@@ -19,7 +19,7 @@ TEST(Bounds, BoxAndSphereAroundStridedPositions) {
   EXPECT_EQ(high, D3DXVECTOR3(1, 3, 0));
   ASSERT_EQ(D3DXComputeBoundingSphere(&v[0].p, 4, sizeof v[0], &centre, &radius), D3D_OK);
   EXPECT_EQ(centre, D3DXVECTOR3(0, 1, -0.5f));  // the mean
-  EXPECT_FLOAT_EQ(radius, std::sqrt(4.25f));     // to (0, 3, 0)
+  EXPECT_FLOAT_EQ(radius, std::sqrt(4.25f));    // to (0, 3, 0)
   EXPECT_EQ(D3DXComputeBoundingBox(&v[0].p, 0, sizeof v[0], &low, &high), D3DERR_INVALIDCALL);
   EXPECT_EQ(D3DXComputeBoundingSphere(&v[0].p, 4, 4, &centre, &radius), D3DERR_INVALIDCALL);  // stride < FLOAT3
 }
@@ -49,7 +49,7 @@ TEST(Bounds, TriangleHitsFromEitherSideWithBarycentrics) {
   ASSERT_TRUE(D3DXIntersectTri(&p0, &p1, &p2, &from, &ahead, &u, &v, &dist));
   EXPECT_FLOAT_EQ(u, 0.25f);
   EXPECT_FLOAT_EQ(v, 0.5f);
-  EXPECT_FLOAT_EQ(dist, 4.0f);  // in lengths of the direction
+  EXPECT_FLOAT_EQ(dist, 4.0f);                                                 // in lengths of the direction
   EXPECT_TRUE(D3DXIntersectTri(&p0, &p2, &p1, &from, &ahead, &u, &v, &dist));  // the other winding
   EXPECT_FALSE(D3DXIntersectTri(&p0, &p1, &p2, &from, &back, &u, &v, &dist));
   const D3DXVECTOR3 outside(3, 3, 0);
@@ -72,7 +72,8 @@ TEST_F(MeshTest, IntersectFindsTheNearestFaceAndListsEveryHit) {
   ASSERT_NE(all, nullptr);
   ASSERT_EQ(all->GetBufferSize(), 2 * sizeof(D3DXINTERSECTINFO));
   const auto* hits = static_cast<const D3DXINTERSECTINFO*>(all->GetBufferPointer());
-  EXPECT_TRUE((hits[0].FaceIndex == face && hits[0].Dist == dist) || (hits[1].FaceIndex == face && hits[1].Dist == dist));
+  EXPECT_TRUE((hits[0].FaceIndex == face && hits[0].Dist == dist) ||
+              (hits[1].FaceIndex == face && hits[1].Dist == dist));
   EXPECT_FLOAT_EQ(hits[0].Dist + hits[1].Dist, 4.0f + 6.0f);
   all->Release();
   const D3DXVECTOR3 away(0, 0, -1);

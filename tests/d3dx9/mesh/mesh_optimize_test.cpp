@@ -135,7 +135,8 @@ TEST_F(MeshTest, VertexCacheOrderCutsTheMissesAndKeepsEveryFace) {
   std::vector<Position> vertices;
   for (DWORD v = 0; v < kVertices; ++v) vertices.push_back({float(v % (kSide + 1)), float(v / (kSide + 1)), 0});
   ID3DXMesh* mesh = nullptr;
-  ASSERT_EQ(D3DXCreateMeshFVF(kFaces, kVertices, D3DXMESH_MANAGED | D3DXMESH_32BIT, D3DFVF_XYZ, device_, &mesh), D3D_OK);
+  ASSERT_EQ(D3DXCreateMeshFVF(kFaces, kVertices, D3DXMESH_MANAGED | D3DXMESH_32BIT, D3DFVF_XYZ, device_, &mesh),
+            D3D_OK);
   Own(mesh);
   Fill(mesh, vertices, scrambled, scrambled_attributes);
   const double before = MissRatio(scrambled, 16);

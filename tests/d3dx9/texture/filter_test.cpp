@@ -57,7 +57,8 @@ TEST(Filter, MipFilterPointTakesTheTopLeftTexelOfEachQuad) {
   std::vector<uint32_t> ramp;
   for (uint32_t y = 0; y < 4; ++y)
     for (uint32_t x = 0; x < 4; ++x) ramp.push_back(0x01010101u * (x + 4 * y));
-  for (DWORD filter : {DWORD(D3DX_FILTER_POINT), DWORD(D3DX_FILTER_NONE), DWORD(D3DX_FILTER_POINT | D3DX_FILTER_DITHER)}) {
+  for (DWORD filter :
+       {DWORD(D3DX_FILTER_POINT), DWORD(D3DX_FILTER_NONE), DWORD(D3DX_FILTER_POINT | D3DX_FILTER_DITHER)}) {
     SCOPED_TRACE(filter);
     ArgbImage square = picture(4, 4, ramp);
     HalveWith(&square, filter);

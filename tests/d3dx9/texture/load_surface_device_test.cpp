@@ -167,8 +167,7 @@ TEST_F(LoadSurfaceTest, BadArgumentsFail) {
   EXPECT_EQ(D3DXLoadSurfaceFromFileA(dest, nullptr, nullptr, "/nonexistent/picture.bmp", nullptr, D3DX_DEFAULT, 0,
                                      nullptr),
             D3DXERR_INVALIDDATA);
-  EXPECT_EQ(D3DXLoadSurfaceFromResourceA(dest, nullptr, nullptr, nullptr, "PICTURE", nullptr, D3DX_DEFAULT, 0,
-                                         nullptr),
+  EXPECT_EQ(D3DXLoadSurfaceFromResourceA(dest, nullptr, nullptr, nullptr, "PICTURE", nullptr, D3DX_DEFAULT, 0, nullptr),
             D3DXERR_INVALIDDATA);
   IDirect3DTexture9* texture = reinterpret_cast<IDirect3DTexture9*>(1);
   EXPECT_EQ(D3DXCreateTextureFromResourceA(headless_.device, nullptr, "PICTURE", &texture), D3DXERR_INVALIDDATA);

@@ -130,8 +130,8 @@ TEST_F(SaveDeviceTest, JpegKeepsThePictureCloselyWithoutAlpha) {
   ASSERT_EQ(t->LockRect(0, &locked, nullptr, 0), D3D_OK);
   for (UINT y = 0; y < 8; ++y)
     for (UINT x = 0; x < 16; ++x)
-      reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch)[x] =
-          x < 8 ? 0x80C06030u : 0x8030A0E0u;
+      reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch)[x] = x < 8 ? 0x80C06030u
+                                                                                                     : 0x8030A0E0u;
   t->UnlockRect(0);
   ASSERT_EQ(D3DXSaveSurfaceToFileA(path_.c_str(), D3DXIFF_JPG, Level0(t), nullptr, nullptr), D3D_OK);
   D3DXIMAGE_INFO info{};
