@@ -1,10 +1,10 @@
-// libFuzzer target: ID3DXFont::DrawTextA with arbitrary text, rectangle, format and colour
-// on the headless software device.
+// libFuzzer target: ID3DXFont::DrawTextA / DrawTextW with arbitrary text, rectangle, format and
+// colour on the headless software device.
 //
 // Input layout (little-endian): RECT (4 x int32), format (uint32), colour (uint32), a count
-// selector (int8: negative = NUL-terminated, else the explicit byte count of the rest),
-// then the text bytes. The text is copied into a NUL-terminated buffer so that count -1
-// stays inside the input.
+// selector (int8: negative = NUL-terminated, else the explicit count of the rest; bit 0 set: the
+// rest are 32-bit WCHARs for DrawTextW, any value, else bytes for DrawTextA), then the text. The
+// text is copied into a NUL-terminated buffer so that count -1 stays inside the input.
 #include <d3dx9.h>
 
 #include "tests/support/headless_window_and_device.h"
@@ -67,12 +67,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const DWORD format = Take<uint32_t>(data, size);
   const D3DCOLOR color = Take<uint32_t>(data, size);
   const int8_t countMode = Take<int8_t>(data, size);
-  std::vector<char> text(data, data + size);
-  text.push_back('\0');
-  const INT count = countMode < 0 ? -1 : static_cast<INT>(size);
   ID3DXFont* font = ctx->fonts[(format >> 31) & 1];
   ctx->device->BeginScene();
-  font->DrawTextA(nullptr, text.data(), count, &rect, format & 0x7FFFFFFF, color);
+  if (countMode & 1) {
+    std::vector<WCHAR> text(size / sizeof(WCHAR) + 1, 0);
+    std::memcpy(text.data(), data, size / sizeof(WCHAR) * sizeof(WCHAR));
+    const INT count = countMode < 0 ? -1 : static_cast<INT>(size / sizeof(WCHAR));
+    font->DrawTextW(nullptr, text.data(), count, &rect, format & 0x7FFFFFFF, color);
+  } else {
+    std::vector<char> text(data, data + size);
+    text.push_back('\0');
+    const INT count = countMode < 0 ? -1 : static_cast<INT>(size);
+    font->DrawTextA(nullptr, text.data(), count, &rect, format & 0x7FFFFFFF, color);
+  }
   ctx->device->EndScene();
   return 0;
 }

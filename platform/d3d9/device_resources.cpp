@@ -10,6 +10,7 @@
 #include "cube_texture.h"
 #include "device.h"
 #include "fault_injection.h"
+#include "fvf_declaration.h"
 #include "index_buffer.h"
 #include "pipeline.h"
 #include "query.h"
@@ -428,7 +429,7 @@ HRESULT Device::DeclarationForFvf(DWORD fvf, IDirect3DVertexDeclaration9** out) 
   if (it == fvf_declarations_.end()) {
     std::vector<D3DVERTEXELEMENT9> list;
     const char* error = "";
-    if (!VertexDeclaration::FromFvf(fvf, &list, &error)) return Fail(D3DERR_INVALIDCALL, "SetFVF", error);
+    if (!DeclarationFromFvf(fvf, &list, &error)) return Fail(D3DERR_INVALIDCALL, "SetFVF", error);
     it = fvf_declarations_.emplace(fvf, new VertexDeclaration(this, std::move(list))).first;
   }
   it->second->AddRef();

@@ -1,5 +1,4 @@
-// IDirect3DVertexDeclaration9: the validated element list of a vertex layout. Also
-// converts FVF codes into the equivalent element list.
+// IDirect3DVertexDeclaration9: the validated element list of a vertex layout.
 #pragma once
 
 #include <vector>
@@ -13,8 +12,6 @@ class VertexDeclaration final : public com::Object<IDirect3DVertexDeclaration9>,
  public:
   // Checks the elements (terminated by D3DDECL_END); *error says why on failure.
   static bool Validate(const D3DVERTEXELEMENT9* elements, std::vector<D3DVERTEXELEMENT9>* out, const char** error);
-  // Element list for an FVF code; false (with *error) for codes the device cannot fetch.
-  static bool FromFvf(DWORD fvf, std::vector<D3DVERTEXELEMENT9>* out, const char** error);
 
   VertexDeclaration(Device* device, std::vector<D3DVERTEXELEMENT9> elements);
 

@@ -24,6 +24,26 @@ bool Analyse(std::string_view source, const CompileOptions& options, Diagnostics
   return !diags.has_errors();
 }
 
+// A shader compiled on its own has no compile statement to bind the entry point's uniform
+// parameters: each becomes a constant of its own, a global named "$" and the parameter's name
+// (the name the constant table gives it).
+void PromoteUniformParameters(Ast* ast, const std::string& entry) {
+  for (const FuncDecl* f : ast->functions) {
+    if (f->name != entry || !f->body) continue;
+    for (const VarDecl* p : f->params) {
+      if (!(p->quals & kQualUniform)) continue;
+      VarDecl* global = ast->NewVar();
+      *global = *p;
+      global->name = "$" + p->name;
+      global->global = true;
+      global->param = false;
+      global->owner = nullptr;
+      ast->globals.push_back(global);
+    }
+    return;
+  }
+}
+
 }  // namespace
 
 CompileResult CompileEffect(std::string_view source, const CompileOptions& options) {
@@ -45,6 +65,7 @@ CompileResult CompileFunction(std::string_view source, const std::string& entry,
   Ast ast;
   EffectDesc effect;
   if (Analyse(source, options, diags, &ast)) {
+    PromoteUniformParameters(&ast, entry);
     BuildParameters(ast, options, diags, &effect);
     ShaderRequest request;
     request.profile = profile;

@@ -348,6 +348,14 @@ bool Lowerer::CompileEntry(const Ast& ast, const std::vector<Parameter>& params,
       continue;
     }
     if (p->quals & kQualUniform) {
+      // Compiled on its own: the constant the driver made for it ("$name").
+      VarDecl* promoted = nullptr;
+      for (VarDecl* g : ast.globals)
+        if (g->name == "$" + p->name) promoted = g;
+      if (promoted) {
+        env_[p] = VarValue(promoted, p->loc);
+        continue;
+      }
       Fail(DiagId::Declaration, p->loc, "'" + p->name + "': uniform parameter is not bound by the compile statement");
       continue;
     }

@@ -25,6 +25,7 @@
 #define D3DXERR_DUPLICATENAMEDFRAGMENT MAKE_D3DHRESULT(2907)
 #define D3DXERR_CANNOTREMOVELASTITEM MAKE_D3DHRESULT(2908)
 
+#include "d3dx9anim.h"
 #include "d3dx9core.h"
 #include "d3dx9effect.h"
 #include "d3dx9math.h"

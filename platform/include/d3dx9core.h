@@ -168,11 +168,12 @@ struct ID3DXFont : IUnknown {
   virtual HRESULT PreloadTextW(LPCWSTR pString, INT Count) = 0;
   // Draws (or with DT_CALCRECT measures) `pString` in `pRect` with the DT_* `Format` and
   // `Color` (modulating the glyph coverage). Count -1: NUL-terminated. Returns the height
-  // of the text in pixels, 0 on failure. pSprite may be NULL.
+  // of the text in pixels, 0 on failure. pSprite may be NULL. The bytes are the ANSI code
+  // page (Windows-1252).
   virtual INT DrawTextA(LPD3DXSPRITE pSprite, LPCSTR pString, INT Count, LPRECT pRect, DWORD Format,
                         D3DCOLOR Color) = 0;
-  // The same for WCHAR text (Count in WCHARs). The font's glyphs are those of U+0000..U+00FF
-  // (as the A form's bytes); other characters draw as the face's default character.
+  // The same for WCHAR text (Count in WCHARs): any character the face has; one it lacks draws
+  // as its missing-glyph box, a WCHAR that is no code point as the default character.
   virtual INT DrawTextW(LPD3DXSPRITE pSprite, LPCWSTR pString, INT Count, LPRECT pRect, DWORD Format,
                         D3DCOLOR Color) = 0;
   virtual HRESULT OnLostDevice() = 0;

@@ -27,7 +27,7 @@ struct D3DXQUATERNION;
 struct D3DXVECTOR2 {
   FLOAT x, y;
   D3DXVECTOR2() = default;
-  explicit D3DXVECTOR2(const FLOAT* f) : x(f ? f[0] : 0.0f), y(f ? f[1] : 0.0f) {}
+  D3DXVECTOR2(const FLOAT* f) : x(f ? f[0] : 0.0f), y(f ? f[1] : 0.0f) {}
   D3DXVECTOR2(FLOAT fx, FLOAT fy) : x(fx), y(fy) {}
   operator FLOAT*() { return &x; }
   operator const FLOAT*() const { return &x; }
@@ -67,7 +67,7 @@ typedef D3DXVECTOR2* LPD3DXVECTOR2;
 struct D3DXVECTOR3 : D3DVECTOR {
   D3DXVECTOR3() = default;
   D3DXVECTOR3(const D3DVECTOR& v) : D3DVECTOR(v) {}
-  explicit D3DXVECTOR3(const FLOAT* f) : D3DVECTOR{f ? f[0] : 0.0f, f ? f[1] : 0.0f, f ? f[2] : 0.0f} {}
+  D3DXVECTOR3(const FLOAT* f) : D3DVECTOR{f ? f[0] : 0.0f, f ? f[1] : 0.0f, f ? f[2] : 0.0f} {}
   D3DXVECTOR3(FLOAT fx, FLOAT fy, FLOAT fz) : D3DVECTOR{fx, fy, fz} {}
   operator FLOAT*() { return &x; }
   operator const FLOAT*() const { return &x; }
@@ -111,8 +111,7 @@ typedef D3DXVECTOR3* LPD3DXVECTOR3;
 struct D3DXVECTOR4 {
   FLOAT x, y, z, w;
   D3DXVECTOR4() = default;
-  explicit D3DXVECTOR4(const FLOAT* f)
-      : x(f ? f[0] : 0.0f), y(f ? f[1] : 0.0f), z(f ? f[2] : 0.0f), w(f ? f[3] : 0.0f) {}
+  D3DXVECTOR4(const FLOAT* f) : x(f ? f[0] : 0.0f), y(f ? f[1] : 0.0f), z(f ? f[2] : 0.0f), w(f ? f[3] : 0.0f) {}
   D3DXVECTOR4(FLOAT fx, FLOAT fy, FLOAT fz, FLOAT fw) : x(fx), y(fy), z(fz), w(fw) {}
   D3DXVECTOR4(const D3DVECTOR& v, FLOAT fw) : x(v.x), y(v.y), z(v.z), w(fw) {}
   operator FLOAT*() { return &x; }
@@ -161,7 +160,7 @@ typedef D3DXVECTOR4* LPD3DXVECTOR4;
 struct D3DXMATRIX : D3DMATRIX {
   D3DXMATRIX() = default;
   D3DXMATRIX(const D3DMATRIX& m) : D3DMATRIX(m) {}
-  explicit D3DXMATRIX(const FLOAT* f);  // 16 floats, row by row (NULL: identity)
+  D3DXMATRIX(const FLOAT* f);  // 16 floats, row by row (NULL: identity)
   D3DXMATRIX(FLOAT f11, FLOAT f12, FLOAT f13, FLOAT f14, FLOAT f21, FLOAT f22, FLOAT f23, FLOAT f24, FLOAT f31,
              FLOAT f32, FLOAT f33, FLOAT f34, FLOAT f41, FLOAT f42, FLOAT f43, FLOAT f44);
   FLOAT& operator()(UINT row, UINT col) { return m[row][col]; }
@@ -191,7 +190,7 @@ typedef D3DXMATRIX* LPD3DXMATRIX;
 typedef struct alignas(16) _D3DXMATRIXA16 : D3DXMATRIX {
   _D3DXMATRIXA16() = default;
   _D3DXMATRIXA16(const D3DMATRIX& m) : D3DXMATRIX(m) {}
-  explicit _D3DXMATRIXA16(const FLOAT* f) : D3DXMATRIX(f) {}
+  _D3DXMATRIXA16(const FLOAT* f) : D3DXMATRIX(f) {}
   _D3DXMATRIXA16(FLOAT f11, FLOAT f12, FLOAT f13, FLOAT f14, FLOAT f21, FLOAT f22, FLOAT f23, FLOAT f24, FLOAT f31,
                  FLOAT f32, FLOAT f33, FLOAT f34, FLOAT f41, FLOAT f42, FLOAT f43, FLOAT f44)
       : D3DXMATRIX(f11, f12, f13, f14, f21, f22, f23, f24, f31, f32, f33, f34, f41, f42, f43, f44) {}
@@ -206,8 +205,7 @@ typedef struct alignas(16) _D3DXMATRIXA16 : D3DXMATRIX {
 struct D3DXQUATERNION {
   FLOAT x, y, z, w;
   D3DXQUATERNION() = default;
-  explicit D3DXQUATERNION(const FLOAT* f)
-      : x(f ? f[0] : 0.0f), y(f ? f[1] : 0.0f), z(f ? f[2] : 0.0f), w(f ? f[3] : 0.0f) {}
+  D3DXQUATERNION(const FLOAT* f) : x(f ? f[0] : 0.0f), y(f ? f[1] : 0.0f), z(f ? f[2] : 0.0f), w(f ? f[3] : 0.0f) {}
   D3DXQUATERNION(FLOAT fx, FLOAT fy, FLOAT fz, FLOAT fw) : x(fx), y(fy), z(fz), w(fw) {}
   operator FLOAT*() { return &x; }
   operator const FLOAT*() const { return &x; }
@@ -258,7 +256,7 @@ typedef D3DXQUATERNION* LPD3DXQUATERNION;
 struct D3DXPLANE {
   FLOAT a, b, c, d;
   D3DXPLANE() = default;
-  explicit D3DXPLANE(const FLOAT* f) : a(f ? f[0] : 0.0f), b(f ? f[1] : 0.0f), c(f ? f[2] : 0.0f), d(f ? f[3] : 0.0f) {}
+  D3DXPLANE(const FLOAT* f) : a(f ? f[0] : 0.0f), b(f ? f[1] : 0.0f), c(f ? f[2] : 0.0f), d(f ? f[3] : 0.0f) {}
   D3DXPLANE(FLOAT fa, FLOAT fb, FLOAT fc, FLOAT fd) : a(fa), b(fb), c(fc), d(fd) {}
   operator FLOAT*() { return &a; }
   operator const FLOAT*() const { return &a; }
@@ -292,7 +290,7 @@ struct D3DXCOLOR {
   FLOAT r, g, b, a;
   D3DXCOLOR() = default;
   D3DXCOLOR(DWORD argb);  // each 8-bit channel / 255
-  explicit D3DXCOLOR(const FLOAT* f) : r(f ? f[0] : 0.0f), g(f ? f[1] : 0.0f), b(f ? f[2] : 0.0f), a(f ? f[3] : 0.0f) {}
+  D3DXCOLOR(const FLOAT* f) : r(f ? f[0] : 0.0f), g(f ? f[1] : 0.0f), b(f ? f[2] : 0.0f), a(f ? f[3] : 0.0f) {}
   D3DXCOLOR(const D3DCOLORVALUE& c) : r(c.r), g(c.g), b(c.b), a(c.a) {}
   D3DXCOLOR(FLOAT fr, FLOAT fg, FLOAT fb, FLOAT fa) : r(fr), g(fg), b(fb), a(fa) {}
   operator DWORD() const;  // 0xAARRGGBB, each channel clamped to 0..1 and rounded
@@ -615,6 +613,42 @@ FLOAT WINAPI D3DXFresnelTerm(FLOAT CosTheta, FLOAT RefractionIndex);
 // n conversions; both return pOut.
 D3DXFLOAT16* WINAPI D3DXFloat32To16Array(D3DXFLOAT16* pOut, const FLOAT* pIn, UINT n);
 FLOAT* WINAPI D3DXFloat16To32Array(FLOAT* pOut, const D3DXFLOAT16* pIn, UINT n);
+
+// >>spherical harmonics
+// Real orthonormal harmonics with the Condon-Shortley phase: coefficient l*l + l + m holds Y(l,m),
+// so Y(0,0) = 0.282095, Y(1,-1) = -0.488603 y, Y(1,0) = 0.488603 z, Y(1,1) = -0.488603 x. Orders run
+// from D3DXSH_MINORDER to D3DXSH_MAXORDER (an order of n has n*n coefficients); a function given
+// another order, or a NULL pointer, returns NULL (D3DERR_INVALIDCALL for the lights). Rotations
+// take a function of the direction d to one of d * M (D3DXVec3TransformNormal), so a light along
+// d moves along d * M; D3DXSHRotateZ(Angle) is D3DXSHRotate with D3DXMatrixRotationZ(Angle).
+#define D3DXSH_MINORDER 2
+#define D3DXSH_MAXORDER 6
+FLOAT* WINAPI D3DXSHEvalDirection(FLOAT* pOut, UINT Order, const D3DXVECTOR3* pDir);  // pDir unit length
+FLOAT* WINAPI D3DXSHAdd(FLOAT* pOut, UINT Order, const FLOAT* pA, const FLOAT* pB);
+FLOAT* WINAPI D3DXSHScale(FLOAT* pOut, UINT Order, const FLOAT* pIn, const FLOAT Scale);
+FLOAT WINAPI D3DXSHDot(UINT Order, const FLOAT* pA, const FLOAT* pB);
+// The product of two functions of order n, projected back onto order n.
+FLOAT* WINAPI D3DXSHMultiply2(FLOAT* pOut, const FLOAT* pF, const FLOAT* pG);
+FLOAT* WINAPI D3DXSHMultiply3(FLOAT* pOut, const FLOAT* pF, const FLOAT* pG);
+FLOAT* WINAPI D3DXSHMultiply4(FLOAT* pOut, const FLOAT* pF, const FLOAT* pG);
+FLOAT* WINAPI D3DXSHMultiply5(FLOAT* pOut, const FLOAT* pF, const FLOAT* pG);
+FLOAT* WINAPI D3DXSHMultiply6(FLOAT* pOut, const FLOAT* pF, const FLOAT* pG);
+FLOAT* WINAPI D3DXSHRotate(FLOAT* pOut, UINT Order, const D3DXMATRIX* pMatrix, const FLOAT* pIn);
+FLOAT* WINAPI D3DXSHRotateZ(FLOAT* pOut, UINT Order, FLOAT Angle, const FLOAT* pIn);
+// Lights: pROut is required, pGOut and pBOut may be NULL. The directional, cone and hemisphere
+// lights are scaled so that, with intensity 1 (a white top, black bottom), a diffuse surface of
+// albedo 1 facing the light has exit radiance 1 at the order evaluated. A cone's Radius is its
+// half-angle in radians. The spherical light (a sphere of Radius at pPos, seen from the origin)
+// is the intensities as constant radiance over the sphere's disc, not scaled. The hemisphere
+// light is linear in the cosine to pDir, Top along pDir and Bottom opposite.
+HRESULT WINAPI D3DXSHEvalDirectionalLight(UINT Order, const D3DXVECTOR3* pDir, FLOAT RIntensity, FLOAT GIntensity,
+                                          FLOAT BIntensity, FLOAT* pROut, FLOAT* pGOut, FLOAT* pBOut);
+HRESULT WINAPI D3DXSHEvalSphericalLight(UINT Order, const D3DXVECTOR3* pPos, FLOAT Radius, FLOAT RIntensity,
+                                        FLOAT GIntensity, FLOAT BIntensity, FLOAT* pROut, FLOAT* pGOut, FLOAT* pBOut);
+HRESULT WINAPI D3DXSHEvalConeLight(UINT Order, const D3DXVECTOR3* pDir, FLOAT Radius, FLOAT RIntensity,
+                                   FLOAT GIntensity, FLOAT BIntensity, FLOAT* pROut, FLOAT* pGOut, FLOAT* pBOut);
+HRESULT WINAPI D3DXSHEvalHemisphereLight(UINT Order, const D3DXVECTOR3* pDir, D3DXCOLOR Top, D3DXCOLOR Bottom,
+                                         FLOAT* pROut, FLOAT* pGOut, FLOAT* pBOut);
 
 // >>matrix stack
 struct ID3DXMatrixStack;

@@ -137,6 +137,34 @@ HRESULT WINAPI D3DXCreateMeshFVF(DWORD NumFaces, DWORD NumVertices, DWORD Option
 // Per-vertex normals from the faces around each vertex; the mesh needs a NORMAL element.
 HRESULT WINAPI D3DXComputeNormals(LPD3DXBASEMESH pMesh, const DWORD* pAdjacency);
 
+// >>bounds and rays
+// Positions are NumVertices FLOAT3s, dwStride bytes apart. The sphere's centre is the positions'
+// mean, its radius the largest distance from it. Rays run from the position along the
+// direction only; triangles are hit from either side, at p0 + U (p1 - p0) + V (p2 - p0), Dist
+// lengths of the direction along the ray.
+HRESULT WINAPI D3DXComputeBoundingBox(const D3DXVECTOR3* pFirstPosition, DWORD NumVertices, DWORD dwStride,
+                                      D3DXVECTOR3* pMin, D3DXVECTOR3* pMax);
+HRESULT WINAPI D3DXComputeBoundingSphere(const D3DXVECTOR3* pFirstPosition, DWORD NumVertices, DWORD dwStride,
+                                         D3DXVECTOR3* pCenter, FLOAT* pRadius);
+BOOL WINAPI D3DXSphereBoundProbe(const D3DXVECTOR3* pCenter, FLOAT Radius, const D3DXVECTOR3* pRayPosition,
+                                 const D3DXVECTOR3* pRayDirection);
+BOOL WINAPI D3DXBoxBoundProbe(const D3DXVECTOR3* pMin, const D3DXVECTOR3* pMax, const D3DXVECTOR3* pRayPosition,
+                              const D3DXVECTOR3* pRayDirection);
+BOOL WINAPI D3DXIntersectTri(const D3DXVECTOR3* p0, const D3DXVECTOR3* p1, const D3DXVECTOR3* p2,
+                             const D3DXVECTOR3* pRayPos, const D3DXVECTOR3* pRayDir, FLOAT* pU, FLOAT* pV,
+                             FLOAT* pDist);
+typedef struct _D3DXINTERSECTINFO {
+  DWORD FaceIndex;
+  FLOAT U;
+  FLOAT V;
+  FLOAT Dist;
+} D3DXINTERSECTINFO, *LPD3DXINTERSECTINFO;
+// The nearest face the ray hits (*pHit FALSE: none); ppAllHits, when not NULL, receives every
+// hit as D3DXINTERSECTINFO in face order (NULL when there is none).
+HRESULT WINAPI D3DXIntersect(LPD3DXBASEMESH pMesh, const D3DXVECTOR3* pRayPos, const D3DXVECTOR3* pRayDir, BOOL* pHit,
+                             DWORD* pFaceIndex, FLOAT* pU, FLOAT* pV, FLOAT* pDist, LPD3DXBUFFER* ppAllHits,
+                             DWORD* pCountOfHits);
+
 HRESULT WINAPI D3DXDeclaratorFromFVF(DWORD FVF, D3DVERTEXELEMENT9 pDeclarator[MAX_FVF_DECL_SIZE]);
 HRESULT WINAPI D3DXFVFFromDeclarator(const D3DVERTEXELEMENT9* pDeclarator, DWORD* pFVF);
 UINT WINAPI D3DXGetFVFVertexSize(DWORD FVF);

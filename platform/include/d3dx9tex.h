@@ -82,7 +82,59 @@ HRESULT WINAPI D3DXCreateVolumeTextureFromFileA(LPDIRECT3DDEVICE9 pDevice, LPCST
                                                 LPDIRECT3DVOLUMETEXTURE9* ppVolumeTexture);
 HRESULT WINAPI D3DXCreateVolumeTextureFromFileW(LPDIRECT3DDEVICE9 pDevice, LPCWSTR pSrcFile,
                                                 LPDIRECT3DVOLUMETEXTURE9* ppVolumeTexture);
-// Regenerates levels below SrcLevel from it (D3DX_DEFAULT: from level 0) with MipFilter.
+// Programs on this platform have no resources: the ...FromResource loaders fail with
+// D3DXERR_INVALIDDATA.
+HRESULT WINAPI D3DXCreateTextureFromResourceA(LPDIRECT3DDEVICE9 pDevice, HMODULE hSrcModule, LPCSTR pSrcResource,
+                                              LPDIRECT3DTEXTURE9* ppTexture);
+HRESULT WINAPI D3DXCreateTextureFromResourceW(LPDIRECT3DDEVICE9 pDevice, HMODULE hSrcModule, LPCWSTR pSrcResource,
+                                              LPDIRECT3DTEXTURE9* ppTexture);
+HRESULT WINAPI D3DXCreateTextureFromResourceExA(LPDIRECT3DDEVICE9 pDevice, HMODULE hSrcModule, LPCSTR pSrcResource,
+                                                UINT Width, UINT Height, UINT MipLevels, DWORD Usage, D3DFORMAT Format,
+                                                D3DPOOL Pool, DWORD Filter, DWORD MipFilter, D3DCOLOR ColorKey,
+                                                D3DXIMAGE_INFO* pSrcInfo, PALETTEENTRY* pPalette,
+                                                LPDIRECT3DTEXTURE9* ppTexture);
+HRESULT WINAPI D3DXCreateTextureFromResourceExW(LPDIRECT3DDEVICE9 pDevice, HMODULE hSrcModule, LPCWSTR pSrcResource,
+                                                UINT Width, UINT Height, UINT MipLevels, DWORD Usage, D3DFORMAT Format,
+                                                D3DPOOL Pool, DWORD Filter, DWORD MipFilter, D3DCOLOR ColorKey,
+                                                D3DXIMAGE_INFO* pSrcInfo, PALETTEENTRY* pPalette,
+                                                LPDIRECT3DTEXTURE9* ppTexture);
+
+// >>loading surfaces
+// The source rectangle (NULL: all of it) is colour-keyed (ColorKey 0: none), scaled to the
+// destination rectangle (NULL: the whole surface) with Filter (D3DX_FILTER_NONE: not scaled,
+// uncovered texels transparent black) and written in the destination's format; a destination
+// that cannot be locked is written through UpdateSurface. Palettes are ignored. Bad rectangles,
+// filters or formats give D3DERR_INVALIDCALL, unreadable files D3DXERR_INVALIDDATA.
+HRESULT WINAPI D3DXLoadSurfaceFromSurface(LPDIRECT3DSURFACE9 pDestSurface, const PALETTEENTRY* pDestPalette,
+                                          const RECT* pDestRect, LPDIRECT3DSURFACE9 pSrcSurface,
+                                          const PALETTEENTRY* pSrcPalette, const RECT* pSrcRect, DWORD Filter,
+                                          D3DCOLOR ColorKey);
+// pSrcMemory is the image's top-left texel, rows SrcPitch bytes apart; pSrcRect is required.
+HRESULT WINAPI D3DXLoadSurfaceFromMemory(LPDIRECT3DSURFACE9 pDestSurface, const PALETTEENTRY* pDestPalette,
+                                         const RECT* pDestRect, LPCVOID pSrcMemory, D3DFORMAT SrcFormat, UINT SrcPitch,
+                                         const PALETTEENTRY* pSrcPalette, const RECT* pSrcRect, DWORD Filter,
+                                         D3DCOLOR ColorKey);
+HRESULT WINAPI D3DXLoadSurfaceFromFileInMemory(LPDIRECT3DSURFACE9 pDestSurface, const PALETTEENTRY* pDestPalette,
+                                               const RECT* pDestRect, LPCVOID pSrcData, UINT SrcDataSize,
+                                               const RECT* pSrcRect, DWORD Filter, D3DCOLOR ColorKey,
+                                               D3DXIMAGE_INFO* pSrcInfo);
+HRESULT WINAPI D3DXLoadSurfaceFromFileA(LPDIRECT3DSURFACE9 pDestSurface, const PALETTEENTRY* pDestPalette,
+                                        const RECT* pDestRect, LPCSTR pSrcFile, const RECT* pSrcRect, DWORD Filter,
+                                        D3DCOLOR ColorKey, D3DXIMAGE_INFO* pSrcInfo);
+HRESULT WINAPI D3DXLoadSurfaceFromFileW(LPDIRECT3DSURFACE9 pDestSurface, const PALETTEENTRY* pDestPalette,
+                                        const RECT* pDestRect, LPCWSTR pSrcFile, const RECT* pSrcRect, DWORD Filter,
+                                        D3DCOLOR ColorKey, D3DXIMAGE_INFO* pSrcInfo);
+HRESULT WINAPI D3DXLoadSurfaceFromResourceA(LPDIRECT3DSURFACE9 pDestSurface, const PALETTEENTRY* pDestPalette,
+                                            const RECT* pDestRect, HMODULE hSrcModule, LPCSTR pSrcResource,
+                                            const RECT* pSrcRect, DWORD Filter, D3DCOLOR ColorKey,
+                                            D3DXIMAGE_INFO* pSrcInfo);
+HRESULT WINAPI D3DXLoadSurfaceFromResourceW(LPDIRECT3DSURFACE9 pDestSurface, const PALETTEENTRY* pDestPalette,
+                                            const RECT* pDestRect, HMODULE hSrcModule, LPCWSTR pSrcResource,
+                                            const RECT* pSrcRect, DWORD Filter, D3DCOLOR ColorKey,
+                                            D3DXIMAGE_INFO* pSrcInfo);
+
+// Regenerates levels below SrcLevel from it (D3DX_DEFAULT: from level 0) with MipFilter: the
+// point filter (or none) keeps the top-left texel of each 2x2 block, the others average it.
 HRESULT WINAPI D3DXFilterTexture(LPDIRECT3DBASETEXTURE9 pBaseTexture, const PALETTEENTRY* pPalette, UINT SrcLevel,
                                  DWORD MipFilter);
 
@@ -92,19 +144,27 @@ HRESULT WINAPI D3DXFilterTexture(LPDIRECT3DBASETEXTURE9 pBaseTexture, const PALE
 #define D3DXGetImageInfoFromFile D3DXGetImageInfoFromFileW
 #define D3DXCreateCubeTextureFromFile D3DXCreateCubeTextureFromFileW
 #define D3DXCreateVolumeTextureFromFile D3DXCreateVolumeTextureFromFileW
+#define D3DXCreateTextureFromResource D3DXCreateTextureFromResourceW
+#define D3DXCreateTextureFromResourceEx D3DXCreateTextureFromResourceExW
+#define D3DXLoadSurfaceFromFile D3DXLoadSurfaceFromFileW
+#define D3DXLoadSurfaceFromResource D3DXLoadSurfaceFromResourceW
 #else
 #define D3DXCreateTextureFromFile D3DXCreateTextureFromFileA
 #define D3DXCreateTextureFromFileEx D3DXCreateTextureFromFileExA
 #define D3DXGetImageInfoFromFile D3DXGetImageInfoFromFileA
 #define D3DXCreateCubeTextureFromFile D3DXCreateCubeTextureFromFileA
 #define D3DXCreateVolumeTextureFromFile D3DXCreateVolumeTextureFromFileA
+#define D3DXCreateTextureFromResource D3DXCreateTextureFromResourceA
+#define D3DXCreateTextureFromResourceEx D3DXCreateTextureFromResourceExA
+#define D3DXLoadSurfaceFromFile D3DXLoadSurfaceFromFileA
+#define D3DXLoadSurfaceFromResource D3DXLoadSurfaceFromResourceA
 #endif
 
-// >>saving: BMP (D3DXIFF_BMP, D3DXIFF_DIB), PNG and DDS; other formats give D3DERR_INVALIDCALL.
-// pSrcRect NULL: the whole surface. A surface that cannot be locked (a render target, the
-// back buffer) is read back through GetRenderTargetData. BMP and PNG keep alpha when the
-// format has it; a DDS keeps the format (a texture: every level), or A8R8G8B8 where DDS has
-// no name for it.
+// >>saving: BMP (D3DXIFF_BMP, D3DXIFF_DIB), PNG, TGA (uncompressed), JPEG (quality 95) and DDS;
+// other formats give D3DERR_INVALIDCALL. pSrcRect NULL: the whole surface. A surface that cannot
+// be locked (a render target, the back buffer) is read back through GetRenderTargetData. BMP,
+// PNG and TGA keep alpha when the format has it; a DDS keeps the format (a texture: every
+// level), or A8R8G8B8 where DDS has no name for it.
 HRESULT WINAPI D3DXSaveSurfaceToFileA(LPCSTR pDestFile, D3DXIMAGE_FILEFORMAT DestFormat, LPDIRECT3DSURFACE9 pSrcSurface,
                                       const PALETTEENTRY* pSrcPalette, const RECT* pSrcRect);
 HRESULT WINAPI D3DXSaveSurfaceToFileW(LPCWSTR pDestFile, D3DXIMAGE_FILEFORMAT DestFormat,

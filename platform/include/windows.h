@@ -83,6 +83,20 @@ typedef LONG HRESULT;
 typedef WORD ATOM;
 typedef DWORD COLORREF;
 
+// The Microsoft compiler's storage-class attributes: exporting and importing mean nothing in
+// one executable; alignment, noreturn, novtable and selectany map to what the language has.
+#ifndef __declspec
+#define __declspec(attribute) LUMAVEIL_DECLSPEC_##attribute
+#define LUMAVEIL_DECLSPEC_dllexport
+#define LUMAVEIL_DECLSPEC_dllimport
+#define LUMAVEIL_DECLSPEC_novtable
+#define LUMAVEIL_DECLSPEC_noinline __attribute__((noinline))
+#define LUMAVEIL_DECLSPEC_noreturn [[noreturn]]
+#define LUMAVEIL_DECLSPEC_selectany __attribute__((weak))
+#define LUMAVEIL_DECLSPEC_thread thread_local
+#define LUMAVEIL_DECLSPEC_align(bytes) alignas(bytes)
+#endif
+
 #define WINAPI
 #define CALLBACK
 #define APIENTRY
@@ -964,6 +978,11 @@ BOOL WINAPI SetRect(LPRECT lprc, int xLeft, int yTop, int xRight, int yBottom);
 BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow);  // nonzero if the window was visible before
 BOOL WINAPI UpdateWindow(HWND hWnd);
 BOOL WINAPI IsWindow(HWND hWnd);
+// The desktop: as a parent it makes a window top-level; its rectangles are the screen's.
+HWND WINAPI GetDesktopWindow(void);
+// The first window of the class (NULL: any) whose title is lpWindowName (NULL: any).
+HWND WINAPI FindWindowA(LPCSTR lpClassName, LPCSTR lpWindowName);
+HWND WINAPI FindWindowW(LPCWSTR lpClassName, LPCWSTR lpWindowName);
 HICON WINAPI LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName);
 HICON WINAPI LoadIconW(HINSTANCE hInstance, LPCWSTR lpIconName);
 HCURSOR WINAPI LoadCursorA(HINSTANCE hInstance, LPCSTR lpCursorName);
@@ -1048,6 +1067,9 @@ ULONGLONG WINAPI GetTickCount64(void);
 void WINAPI Sleep(DWORD dwMilliseconds);
 // NULL: the program's own module; any other name fails with ERROR_MOD_NOT_FOUND.
 HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName);
+// The whole command line: the program's path (quoted when it has blanks), then its arguments.
+LPSTR WINAPI GetCommandLineA(void);
+LPWSTR WINAPI GetCommandLineW(void);
 HMODULE WINAPI GetModuleHandleW(LPCWSTR lpModuleName);
 // Writes the text to standard error as it is (no newline is added).
 void WINAPI OutputDebugStringA(LPCSTR lpOutputString);
@@ -1100,6 +1122,8 @@ void WINAPI SetLastError(DWORD dwErrCode);
 #define CallWindowProc LUMAVEIL_AW(CallWindowProc)
 #define MessageBox LUMAVEIL_AW(MessageBox)
 #define GetModuleHandle LUMAVEIL_AW(GetModuleHandle)
+#define GetCommandLine LUMAVEIL_AW(GetCommandLine)
+#define FindWindow LUMAVEIL_AW(FindWindow)
 #define OutputDebugString LUMAVEIL_AW(OutputDebugString)
 #define GetTextMetrics LUMAVEIL_AW(GetTextMetrics)
 

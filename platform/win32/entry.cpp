@@ -21,11 +21,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) __attribute__((weak));
 
 namespace {
 
-// Arguments joined with spaces; an argument with blanks (or an empty one) is quoted.
-std::string CommandLine(int argc, char** argv) {
+// Arguments from `first` on joined with spaces; an argument with blanks (or an empty one) is quoted.
+std::string CommandLine(int argc, char** argv, int first) {
   std::string line;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) line += ' ';
+  for (int i = first; i < argc; ++i) {
+    if (i > first) line += ' ';
     std::string arg = argv[i];
     if (arg.empty() || arg.find_first_of(" \t") != std::string::npos)
       line += '"' + arg + '"';
@@ -49,7 +49,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 2;
   }
-  std::string command_line = CommandLine(argc, argv);
+  // WinMain's line leaves out the program, GetCommandLine's has it.
+  std::string command_line = CommandLine(argc, argv, 1);
+  ProcessCommandLine() = CommandLine(argc, argv, 0);
   HINSTANCE instance = ProgramModule();
   int result;
   if (WinMain) {

@@ -227,17 +227,26 @@ bool LoadScriptFile(const std::string& path, std::string* error) {
   return true;
 }
 
-void FeedScript() {
-  if (!S().installed) {
-    // A program whose main() is not ours still honours LUMAVEIL_SCRIPT, with the same rules.
-    std::string error;
-    if (GetConfig().script_path.empty())
-      InstallScript({});
-    else if (!LoadScriptFile(GetConfig().script_path, &error)) {
-      std::fprintf(stderr, "%s\n", error.c_str());
-      std::exit(2);
-    }
+namespace {
+
+// A program whose main() is not ours still honours LUMAVEIL_SCRIPT, with the same rules; it is
+// read at the first pump or the first presented frame, whichever comes first (a program may
+// paint once from UpdateWindow before its message loop starts).
+void ensure_installed() {
+  if (S().installed) return;
+  std::string error;
+  if (GetConfig().script_path.empty())
+    InstallScript({});
+  else if (!LoadScriptFile(GetConfig().script_path, &error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    std::exit(2);
   }
+}
+
+}  // namespace
+
+void FeedScript() {
+  ensure_installed();
   Runner& r = S();
   while (r.next < r.actions.size()) {
     uint64_t frame = r.actions[r.next].frame;
@@ -252,6 +261,7 @@ void FeedScript() {
 
 const std::vector<std::string>& ScriptShotsFor(uint64_t frame) {
   static const std::vector<std::string> kNone;
+  ensure_installed();
   auto it = S().shots.find(frame);
   return it == S().shots.end() ? kNone : it->second;
 }

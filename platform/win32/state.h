@@ -213,6 +213,9 @@ SHORT KeyState(unsigned vk, bool async);
 // Releases the mouse capture if hwnd holds it (the window is going away or hidden).
 void DropCapture(HWND hwnd);
 
+// The process's whole command line (GetCommandLineA), set by the entry point; empty before.
+std::string& ProcessCommandLine();
+
 // The program's module handle (WinMain's hInstance, GetModuleHandle(NULL)): the classic image base.
 inline HINSTANCE ProgramModule() { return reinterpret_cast<HINSTANCE>(uintptr_t(0x400000)); }
 

@@ -105,6 +105,15 @@ void WINAPI Sleep(DWORD dwMilliseconds) {
   }
 }
 
+namespace lumaveil::win32 {
+std::string& ProcessCommandLine() {
+  static std::string line;
+  return line;
+}
+}  // namespace lumaveil::win32
+
+LPSTR WINAPI GetCommandLineA(void) { return ProcessCommandLine().data(); }
+
 HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName) {
   if (lpModuleName) {
     Fail(ERROR_MOD_NOT_FOUND, "GetModuleHandleA", "only the program's own module (NULL) is known");

@@ -107,6 +107,20 @@ int WINAPI MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType)
   return MessageBoxA(hWnd, text.c_str(), lpCaption ? caption.c_str() : nullptr, uType);
 }
 
+HWND WINAPI FindWindowW(LPCWSTR lpClassName, LPCWSTR lpWindowName) {
+  std::string class_storage, title;
+  LPCSTR class_name;
+  if (!NameArgument(lpClassName, &class_storage, &class_name, "FindWindowW")) return nullptr;
+  if (lpWindowName && !TextArgument(lpWindowName, &title, "FindWindowW")) return nullptr;
+  return FindWindowA(class_name, lpWindowName ? title.c_str() : nullptr);
+}
+
+LPWSTR WINAPI GetCommandLineW(void) {
+  static std::wstring line;  // the process's, made once as the real one is
+  if (line.empty()) line = WideFromUtf8(GetCommandLineA());
+  return line.data();
+}
+
 HMODULE WINAPI GetModuleHandleW(LPCWSTR lpModuleName) {
   std::string name;
   if (!TextArgument(lpModuleName, &name, "GetModuleHandleW")) return nullptr;

@@ -514,6 +514,8 @@ HWND lumaveil::win32::CreateWindowFor(const CreateRequest& request, const char* 
     Fail(ERROR_CANNOT_FIND_WND_CLASS, call, "class not registered");
     return nullptr;
   }
+  // The desktop as the parent of a window that is no child makes it top-level, as no parent does.
+  if (hWndParent == GetDesktopWindow() && !(dwStyle & WS_CHILD)) hWndParent = nullptr;
   if (hWndParent || (dwStyle & WS_CHILD) || hMenu) {
     Fail(ERROR_CALL_NOT_IMPLEMENTED, call, "child windows and menus are not built");
     return nullptr;
@@ -627,7 +629,23 @@ BOOL WINAPI DestroyWindow(HWND hWnd) {
   return TRUE;
 }
 
-BOOL WINAPI IsWindow(HWND hWnd) { return LookupWindow(hWnd) ? TRUE : FALSE; }
+BOOL WINAPI IsWindow(HWND hWnd) { return hWnd == GetDesktopWindow() || LookupWindow(hWnd) ? TRUE : FALSE; }
+
+// The desktop window: a fixed handle below the first one a window gets (next_handle), the size
+// of the screen.
+HWND WINAPI GetDesktopWindow(void) { return reinterpret_cast<HWND>(uintptr_t(0x10000)); }
+
+// Every window here is a top-level one; class and title compare without regard to case.
+HWND WINAPI FindWindowA(LPCSTR lpClassName, LPCSTR lpWindowName) {
+  std::shared_ptr<WindowClass> cls;
+  if (lpClassName && !(cls = FindClass(lpClassName))) return nullptr;
+  for (auto& w : AllWindows()) {
+    if (cls && w->cls != cls) continue;
+    if (lpWindowName && strcasecmp(w->title.c_str(), lpWindowName) != 0) continue;
+    return w->hwnd;
+  }
+  return nullptr;
+}
 
 BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy, UINT uFlags) {
   auto w = CheckedWindow(hWnd, "SetWindowPos");
@@ -726,6 +744,11 @@ LONG WINAPI SetWindowLongA(HWND hWnd, int nIndex, LONG dwNewLong) {
 }
 
 BOOL WINAPI GetWindowRect(HWND hWnd, LPRECT lpRect) {
+  if (hWnd == GetDesktopWindow() && lpRect) {
+    const SIZE screen = ScreenSize();
+    *lpRect = RECT{0, 0, screen.cx, screen.cy};
+    return TRUE;
+  }
   auto w = CheckedWindow(hWnd, "GetWindowRect");
   if (!w) return FALSE;
   if (!lpRect) {
@@ -741,6 +764,7 @@ BOOL WINAPI GetWindowRect(HWND hWnd, LPRECT lpRect) {
 }
 
 BOOL WINAPI GetClientRect(HWND hWnd, LPRECT lpRect) {
+  if (hWnd == GetDesktopWindow() && lpRect) return GetWindowRect(hWnd, lpRect);
   auto w = CheckedWindow(hWnd, "GetClientRect");
   if (!w) return FALSE;
   if (!lpRect) {

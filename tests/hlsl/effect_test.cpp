@@ -39,7 +39,7 @@ technique First < string Note = "first"; >
             LightDiffuse[0] = float4(1, 0.5, 0.25, 1); ViewTransform = <cm>; WorldTransform[1] = <cm>;
             ZEnable = flag; SrcBlend = SrcAlpha; ColorWriteEnable = Red | Alpha;
             FogColor = float4(1, 0.5, 0, 1); TextureFactor = 0xFF102030; }
-  pass { }
+  Pass { }  // the keyword in any case
 }
 technique Second { pass { } }
 )";

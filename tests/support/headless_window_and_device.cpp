@@ -46,20 +46,43 @@ void HeadlessWindowAndDevice::Release() {
   window = nullptr;
 }
 
-std::vector<uint32_t> HeadlessWindowAndDevice::BackBufferPixels() {
-  std::vector<uint32_t> pixels;
-  IDirect3DSurface9 *back = nullptr, *copy = nullptr;
-  const UINT w = params.BackBufferWidth, h = params.BackBufferHeight;
+std::vector<uint32_t> SurfaceTexels(IDirect3DSurface9* surface) {
+  std::vector<uint32_t> texels;
+  D3DSURFACE_DESC desc;
+  if (!surface || FAILED(surface->GetDesc(&desc))) return texels;
+  IDirect3DSurface9* copy = surface;
+  copy->AddRef();
+  if (desc.Pool == D3DPOOL_DEFAULT) {
+    copy->Release();
+    copy = nullptr;
+    IDirect3DDevice9* device = nullptr;
+    if (SUCCEEDED(surface->GetDevice(&device))) {
+      if (FAILED(device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy,
+                                                     nullptr)) ||
+          FAILED(device->GetRenderTargetData(surface, copy))) {
+        if (copy) copy->Release();
+        copy = nullptr;
+      }
+      device->Release();
+    }
+    if (!copy) return texels;
+  }
   D3DLOCKED_RECT locked;
-  if (device && SUCCEEDED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back)) &&
-      SUCCEEDED(device->CreateOffscreenPlainSurface(w, h, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr)) &&
-      SUCCEEDED(device->GetRenderTargetData(back, copy)) && SUCCEEDED(copy->LockRect(&locked, nullptr, 0))) {
-    pixels.resize(size_t{w} * h);
-    for (UINT y = 0; y < h; ++y)
-      std::memcpy(&pixels[size_t{y} * w], static_cast<const uint8_t*>(locked.pBits) + size_t{y} * locked.Pitch, w * 4);
+  if (SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
+    texels.resize(size_t{desc.Width} * desc.Height);
+    for (UINT y = 0; y < desc.Height; ++y)
+      std::memcpy(&texels[size_t{y} * desc.Width], static_cast<const uint8_t*>(locked.pBits) + size_t{y} * locked.Pitch,
+                  desc.Width * 4);
     copy->UnlockRect();
   }
-  if (copy) copy->Release();
-  if (back) back->Release();
+  copy->Release();
+  return texels;
+}
+
+std::vector<uint32_t> HeadlessWindowAndDevice::BackBufferPixels() {
+  IDirect3DSurface9* back = nullptr;
+  if (!device || FAILED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back))) return {};
+  std::vector<uint32_t> pixels = SurfaceTexels(back);
+  back->Release();
   return pixels;
 }

@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <vector>
 
+// The texels of a surface in a 32-bit format (row-major), read back through a system-memory copy
+// when it lies in the default pool; empty when a step fails.
+std::vector<uint32_t> SurfaceTexels(IDirect3DSurface9* surface);
+
 struct HeadlessWindowAndDevice {
   HWND window = nullptr;
   IDirect3D9* direct3d = nullptr;

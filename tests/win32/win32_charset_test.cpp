@@ -1,5 +1,7 @@
 // Both character sets: the ...W functions against the ...A ones, the conversion between UTF-32
 // WCHARs and the layer's UTF-8, and what a window created by each form receives.
+#include <strsafe.h>
+
 #include "recorder.h"
 #include "win32_text.h"
 
@@ -55,6 +57,35 @@ TEST(Win32Text, MalformedUtf8BecomesOneReplacementPerBadByte) {
   for (const auto& c : cases) EXPECT_EQ(WideFromUtf8(c.utf8), c.wide) << c.utf8;
 }
 
+// The bounded string functions: always terminated, truncation and bad sizes reported.
+TEST(Win32Strsafe, BoundedCopiesCatsAndPrintsInBothForms) {
+  char a[6];
+  EXPECT_EQ(StringCchCopyA(a, 6, "hello"), S_OK);
+  EXPECT_STREQ(a, "hello");
+  EXPECT_EQ(StringCchCopyA(a, 6, "hello!"), STRSAFE_E_INSUFFICIENT_BUFFER);
+  EXPECT_STREQ(a, "hello");
+  EXPECT_EQ(StringCchCopyA(a, 0, "x"), STRSAFE_E_INVALID_PARAMETER);
+  EXPECT_EQ(StringCchCopyNA(a, 6, "abcdef", 2), S_OK);
+  EXPECT_STREQ(a, "ab");
+  EXPECT_EQ(StringCchCatA(a, 6, "cd"), S_OK);
+  EXPECT_EQ(StringCchCatA(a, 6, "ef"), STRSAFE_E_INSUFFICIENT_BUFFER);
+  EXPECT_STREQ(a, "abcde");
+  EXPECT_EQ(StringCchPrintfA(a, 6, "%d-%d", 12, 345), STRSAFE_E_INSUFFICIENT_BUFFER);
+  EXPECT_STREQ(a, "12-34");
+  size_t length = 99;
+  EXPECT_EQ(StringCchLengthA(a, 6, &length), S_OK);
+  EXPECT_EQ(length, 5u);
+  EXPECT_EQ(StringCchLengthA(a, 5, &length), STRSAFE_E_INVALID_PARAMETER);  // no terminator within 5
+
+  wchar_t w[4];
+  EXPECT_EQ(StringCbCopyW(w, sizeof w, L"\u00E4\u00F6\u00FC"), S_OK);
+  EXPECT_STREQ(w, L"\u00E4\u00F6\u00FC");
+  EXPECT_EQ(StringCchPrintfW(w, 4, L"%ls%d", L"ab", 12), STRSAFE_E_INSUFFICIENT_BUFFER);
+  EXPECT_EQ(w[3], L'\0');
+  EXPECT_EQ(StringCchPrintfW(w, 4, L"%d", 123), S_OK);
+  EXPECT_STREQ(w, L"123");
+}
+
 // The lpszName / lpszClass WM_CREATE saw, as the caller's own pointers.
 const void* g_created_name = nullptr;
 const void* g_created_class = nullptr;
@@ -98,6 +129,12 @@ TEST_F(Win32WideTest, WideClassAndWindowSeeTheirOwnStringsAndShareTheTitleWithTh
   ASSERT_TRUE(SetWindowTextA(hwnd, "fps: 60"));
   EXPECT_EQ(GetWindowTextW(hwnd, wide, 32), 7);
   EXPECT_STREQ(wide, L"fps: 60");
+  // FindWindow by class, title or both, in either form; names compare without regard to case.
+  EXPECT_EQ(FindWindowW(L"WIDE\u00C4class", nullptr), hwnd);
+  EXPECT_EQ(FindWindowA(nullptr, "FPS: 60"), hwnd);
+  EXPECT_EQ(FindWindowW(reinterpret_cast<LPCWSTR>(uintptr_t(atom)), L"fps: 60"), hwnd);
+  EXPECT_EQ(FindWindowA(nullptr, "fps: 61"), nullptr);
+  EXPECT_EQ(FindWindowA("NoSuchClass", nullptr), nullptr);
   const wchar_t bad[] = {L'x', wchar_t(0xDC00), 0};
   EXPECT_FALSE(SetWindowTextW(hwnd, bad));
   EXPECT_EQ(GetLastError(), DWORD(ERROR_NO_UNICODE_TRANSLATION));

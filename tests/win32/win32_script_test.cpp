@@ -261,18 +261,21 @@ TEST_F(Win32ScriptRun, LinesAfterAMinimiseArriveWhileNoFrameIsDrawn) {
   EXPECT_EQ(Names(Sequence({WM_SIZE, WM_CLOSE, WM_DESTROY})), "SIZE SIZE CLOSE DESTROY");
 }
 
-// A program whose main() is not the platform's still gets LUMAVEIL_SCRIPT.
+// A program whose main() is not the platform's still gets LUMAVEIL_SCRIPT, shots included of
+// a frame it paints before its message loop first pumps.
 TEST_F(Win32ScriptRun, ScriptFromTheEnvironment) {
   std::string path = testing::TempDir() + "win32-env-script-" + std::to_string(getpid()) + ".txt";
+  std::string shot = testing::TempDir() + "win32-env-shot-" + std::to_string(getpid()) + ".png";
   std::FILE* f = std::fopen(path.c_str(), "w");
   ASSERT_NE(f, nullptr);
-  std::fputs("frame 2 key x\nframe 3 close\n", f);
+  std::fputs(("frame 1 shot " + shot + "\nframe 2 key x\nframe 3 close\n").c_str(), f);
   std::fclose(f);
   setenv("LUMAVEIL_SCRIPT", path.c_str(), 1);
   lumaveil::win32::ResetForTesting();
   hwnd_ = MakeWindow(WS_POPUP, 0);
   ShowWindow(hwnd_, SW_SHOW);
   std::vector<uint32_t> pixels(16, 0);
+  lumaveil::win32::PresentFrame(hwnd_, pixels.data(), 4, 4, 4);  // painted before any pump
   for (int i = 0; i < 10 && IsWindow(hwnd_); ++i) {
     Drain();
     if (IsWindow(hwnd_)) lumaveil::win32::PresentFrame(hwnd_, pixels.data(), 4, 4, 4);
@@ -280,8 +283,10 @@ TEST_F(Win32ScriptRun, ScriptFromTheEnvironment) {
   EXPECT_FALSE(IsWindow(hwnd_));
   ASSERT_NE(Find(WM_CHAR), nullptr);
   EXPECT_EQ(Find(WM_CHAR)->wp, WPARAM('x'));
+  EXPECT_TRUE(std::filesystem::exists(shot));
   unsetenv("LUMAVEIL_SCRIPT");
   std::remove(path.c_str());
+  std::remove(shot.c_str());
 }
 
 TEST_F(Win32Test, CaptureWritesEveryPresentedFrame) {

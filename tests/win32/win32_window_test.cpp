@@ -202,6 +202,30 @@ TEST_F(Win32Test, UnknownWindowsAreRejected) {
   EXPECT_FALSE(PresentFrame(bogus, &pixel, 1, 1, 1));
 }
 
+// The desktop: its rectangles are the screen's (1366x768 by default), and as a parent it makes a
+// window top-level; a window of ours as the parent is still refused (no child windows).
+TEST_F(Win32Test, TheDesktopIsTheScreenAndParentsTopLevelWindows) {
+  HWND desktop = GetDesktopWindow();
+  ASSERT_NE(desktop, nullptr);
+  EXPECT_TRUE(IsWindow(desktop));
+  RECT rc{};
+  ASSERT_TRUE(GetWindowRect(desktop, &rc));
+  EXPECT_EQ(rc.right - rc.left, 1366);
+  EXPECT_EQ(rc.bottom - rc.top, 768);
+  ASSERT_TRUE(GetClientRect(desktop, &rc));
+  EXPECT_EQ(rc.right, 1366);
+  HWND first = MakeWindow();
+  ASSERT_NE(first, nullptr);
+  EXPECT_NE(first, desktop);
+  HWND top = CreateWindowExA(0, "LumaveilTest", "top", WS_OVERLAPPEDWINDOW, 10, 10, 100, 80, desktop, nullptr, nullptr,
+                             nullptr);
+  EXPECT_NE(top, nullptr);
+  EXPECT_EQ(CreateWindowExA(0, "LumaveilTest", "child", WS_OVERLAPPEDWINDOW, 10, 10, 100, 80, first, nullptr, nullptr,
+                            nullptr),
+            nullptr);
+  if (top) DestroyWindow(top);
+}
+
 // Alt+Enter as the demo does it: styles cleared to a bare WS_POPUP, the frame applied in place,
 // then a topmost window covering the screen; and back to the saved styles and rectangle.
 TEST_F(Win32Test, FullScreenPopupAndBack) {

@@ -1,7 +1,8 @@
 // ID3DXFont: a FontFace, a glyph atlas in managed A8R8G8B8 textures (white, alpha =
-// coverage; each glyph rendered once, on first use) and DrawTextA, which lays the text out
-// (text_layout.h) and draws it as pre-transformed, point-sampled quads with alpha blending,
-// or queues the quads in the caller's ID3DXSprite.
+// coverage; each glyph rendered once, on first use) and DrawText, which turns the text into code
+// points (DrawTextA: Windows-1252 bytes; DrawTextW: WCHARs), lays it out (text_layout.h) and
+// draws it as pre-transformed, point-sampled quads with alpha blending, or queues the quads in
+// the caller's ID3DXSprite.
 //
 // Quads use Direct3D 9's pixel centres: a pixel's centre is at integer coordinates, so a
 // quad covering pixels [x0, x1) has its edges at x0 - 0.5 and x1 - 0.5 and texel centres
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <unordered_map>
 #include <vector>
 
 #include "com_object.h"
@@ -181,7 +183,7 @@ class Font final : public com::Object<ID3DXFont> {
     layout_.ascent = tm.tmAscent;
     layout_.lineHeight = tm.tmHeight;
     layout_.aveCharWidth = tm.tmAveCharWidth;
-    layout_.advances = &face_->Advances();
+    layout_.advances = face_.get();
   }
 
   ~Font() override {
@@ -230,36 +232,38 @@ class Font final : public com::Object<ID3DXFont> {
     debug::ReportUnsupported("d3dx9", "ID3DXFont::GetGlyphData", "(not implemented: D3DERR_NOTAVAILABLE)");
     return D3DERR_NOTAVAILABLE;
   }
+  // Characters the face has no glyph for are skipped (they would all draw the same box).
   HRESULT PreloadCharacters(UINT First, UINT Last) override {
-    if (First > Last) return D3D_OK;
-    for (UINT ch = First; ch <= std::min<UINT>(Last, 255); ++ch) Sprite(static_cast<uint8_t>(ch));
+    for (UINT ch = First; ch <= std::min<UINT>(Last, kLastCodePoint); ++ch) {
+      if (ch < 256 || face_->HasGlyph(ch)) Sprite(ch);
+      if (ch == kLastCodePoint) break;
+    }
     return D3D_OK;
   }
   HRESULT PreloadGlyphs(UINT First, UINT Last) override {
-    for (int ch = 0; ch < 256; ++ch) {
-      UINT glyph = face_->GlyphIndex(static_cast<uint8_t>(ch));
-      if (glyph >= First && glyph <= Last) Sprite(static_cast<uint8_t>(ch));
-    }
+    for (char32_t ch : face_->CharactersOfGlyphs(First, Last)) Sprite(ch);
     return D3D_OK;
   }
   HRESULT PreloadTextA(LPCSTR pString, INT Count) override {
     if (!pString) return D3DERR_INVALIDCALL;
-    size_t count = Count < 0 ? std::strlen(pString) : static_cast<size_t>(Count);
-    for (size_t i = 0; i < count; ++i) Sprite(static_cast<uint8_t>(pString[i]));
+    AnsiCharacters(pString, Count);
+    for (char32_t ch : characters_) Sprite(ch);
+    return D3D_OK;
+  }
+  HRESULT PreloadTextW(LPCWSTR pString, INT Count) override {
+    if (!pString) return D3DERR_INVALIDCALL;
+    WideCharacters(pString, Count);
+    for (char32_t ch : characters_) Sprite(ch);
     return D3D_OK;
   }
 
-  HRESULT PreloadTextW(LPCWSTR pString, INT Count) override {
-    if (!pString) return D3DERR_INVALIDCALL;
-    const std::string bytes = GlyphBytes(pString, Count);
-    return PreloadTextA(bytes.data(), static_cast<INT>(bytes.size()));
+  INT DrawTextA(LPD3DXSPRITE pSprite, LPCSTR pString, INT Count, LPRECT pRect, DWORD Format, D3DCOLOR Color) override {
+    if (pString) AnsiCharacters(pString, Count);
+    return DrawCharacters("ID3DXFont::DrawTextA", pSprite, pString != nullptr, pRect, Format, Color);
   }
-
-  INT DrawTextA(LPD3DXSPRITE pSprite, LPCSTR pString, INT Count, LPRECT pRect, DWORD Format, D3DCOLOR Color) override;
   INT DrawTextW(LPD3DXSPRITE pSprite, LPCWSTR pString, INT Count, LPRECT pRect, DWORD Format, D3DCOLOR Color) override {
-    if (!pString) return DrawTextA(pSprite, nullptr, Count, pRect, Format, Color);
-    const std::string bytes = GlyphBytes(pString, Count);
-    return DrawTextA(pSprite, bytes.data(), static_cast<INT>(bytes.size()), pRect, Format, Color);
+    if (pString) WideCharacters(pString, Count);
+    return DrawCharacters("ID3DXFont::DrawTextW", pSprite, pString != nullptr, pRect, Format, Color);
   }
 
   // The atlas pages are managed and survive Reset; nothing lives in the default pool.
@@ -267,17 +271,26 @@ class Font final : public com::Object<ID3DXFont> {
   HRESULT OnResetDevice() override { return D3D_OK; }
 
  private:
-  const GlyphSprite& Sprite(uint8_t ch);
-  // WCHAR text as the bytes the A forms draw: U+0000..U+00FF as themselves, anything else as the
-  // face's default character. Count < 0: up to the NUL.
-  std::string GlyphBytes(LPCWSTR text, INT count) const {
-    const size_t n = count < 0 ? std::wcslen(text) : static_cast<size_t>(count);
-    std::string bytes(n, '\0');
-    const char fallback = static_cast<char>(face_->Metrics().tmDefaultChar);
-    for (size_t i = 0; i < n; ++i)
-      bytes[i] = static_cast<uint32_t>(text[i]) <= 0xFF ? static_cast<char>(text[i]) : fallback;
-    return bytes;
+  static constexpr char32_t kLastCodePoint = 0x10FFFF;
+  const GlyphSprite& Sprite(char32_t ch);
+  // The text into characters_ as code points. Count < 0: up to the NUL. 8-bit text is the ANSI
+  // code page (Windows-1252); a WCHAR that is no code point (a surrogate, above U+10FFFF) draws
+  // as the face's default character.
+  void AnsiCharacters(LPCSTR text, INT count) {
+    const size_t n = count < 0 ? std::strlen(text) : static_cast<size_t>(count);
+    characters_.resize(n);
+    for (size_t i = 0; i < n; ++i) characters_[i] = AnsiToUnicode(static_cast<uint8_t>(text[i]));
   }
+  void WideCharacters(LPCWSTR text, INT count) {
+    const size_t n = count < 0 ? std::wcslen(text) : static_cast<size_t>(count);
+    characters_.resize(n);
+    const char32_t fallback = static_cast<char32_t>(face_->Metrics().tmDefaultChar);
+    for (size_t i = 0; i < n; ++i) {
+      const char32_t ch = static_cast<char32_t>(text[i]);
+      characters_[i] = ch > kLastCodePoint || (ch >= 0xD800 && ch <= 0xDFFF) ? fallback : ch;
+    }
+  }
+  INT DrawCharacters(const char* call, ID3DXSprite* sprite, bool has_text, LPRECT rect, DWORD format, D3DCOLOR color);
   bool AddPage();
   bool Draw(ID3DXSprite* sprite, DWORD format, D3DCOLOR color, const RECT& rect);
   bool DrawThroughSprite(ID3DXSprite* sprite, D3DCOLOR color);
@@ -289,9 +302,11 @@ class Font final : public com::Object<ID3DXFont> {
   ShelfPacker packer_;
   UINT maxQuadsPerDraw_;
   std::vector<IDirect3DTexture9*> pages_;
-  std::array<GlyphSprite, 256> sprites_{};
-  std::bitset<256> known_;  // sprites_[ch] is final (drawn into the atlas, blank or failed)
-  GlyphBitmap bitmap_;      // scratch for rendering
+  std::array<GlyphSprite, 256> latinSprites_{};  // U+0000..U+00FF
+  std::bitset<256> latinKnown_;                  // latinSprites_[ch] is final (drawn into the atlas, blank or failed)
+  std::unordered_map<char32_t, GlyphSprite> otherSprites_;  // the rest, as first drawn
+  std::vector<char32_t> characters_;                        // the text being drawn or preloaded, as code points
+  GlyphBitmap bitmap_;                                      // scratch for rendering
   // Per-call buffers, kept to avoid allocating on every DrawTextA.
   std::vector<PlacedChar> placed_;
   std::vector<Quad> quads_;
@@ -322,10 +337,21 @@ bool Font::AddPage() {
   return true;
 }
 
-const GlyphSprite& Font::Sprite(uint8_t ch) {
-  GlyphSprite& sprite = sprites_[ch];
-  if (known_[ch]) return sprite;
-  known_[ch] = true;
+const GlyphSprite& Font::Sprite(char32_t ch) {
+  // Characters the face lacks beyond U+00FF share one image: its missing-glyph box (U+FFFF is
+  // never a character).
+  if (ch >= latinSprites_.size() && ch != 0xFFFF && face_->GlyphIndex(ch) == 0) return Sprite(0xFFFF);
+  GlyphSprite* entry = nullptr;
+  if (ch < latinSprites_.size()) {
+    if (latinKnown_[ch]) return latinSprites_[ch];
+    latinKnown_[ch] = true;
+    entry = &latinSprites_[ch];
+  } else {
+    auto [it, fresh] = otherSprites_.try_emplace(ch);
+    if (!fresh) return it->second;
+    entry = &it->second;
+  }
+  GlyphSprite& sprite = *entry;
   sprite = GlyphSprite{};
   if (!face_->Render(ch, &bitmap_) || bitmap_.width <= 0 || bitmap_.height <= 0) return sprite;
   // Blank images (a space can come out as one empty pixel) take no room and no quad.
@@ -354,14 +380,14 @@ const GlyphSprite& Font::Sprite(uint8_t ch) {
   return sprite;
 }
 
-INT Font::DrawTextA(LPD3DXSPRITE pSprite, LPCSTR pString, INT Count, LPRECT pRect, DWORD Format, D3DCOLOR Color) {
-  if (!pString || !pRect) {
-    Fail(D3DERR_INVALIDCALL, "ID3DXFont::DrawTextA", "NULL text or rectangle");
+INT Font::DrawCharacters(const char* call, ID3DXSprite* pSprite, bool has_text, LPRECT pRect, DWORD Format,
+                         D3DCOLOR Color) {
+  if (!has_text || !pRect) {
+    Fail(D3DERR_INVALIDCALL, call, "NULL text or rectangle");
     return 0;
   }
-  const size_t count = Count < 0 ? std::strlen(pString) : static_cast<size_t>(Count);
   const RECT rect = *pRect;
-  LayoutResult layout = LayoutText(pString, count, rect, Format, layout_, &placed_);
+  LayoutResult layout = LayoutText(characters_.data(), characters_.size(), rect, Format, layout_, &placed_);
   const INT height = static_cast<INT>(std::clamp<int64_t>(layout.height, INT_MIN, INT_MAX));
 
   // DT_CALCRECT is a flag only while DT_TABSTOP does not claim bits 8..15.

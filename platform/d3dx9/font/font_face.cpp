@@ -161,16 +161,24 @@ struct FontFace::Impl {
   FT_Int32 loadFlags = FT_LOAD_DEFAULT;
   FT_Render_Mode renderMode = FT_RENDER_MODE_NORMAL;
   bool emboldenSynth = false;
-  std::array<FT_UInt, 256> glyphIndex{};
+  std::array<FT_UInt, 256> latinIndex{};  // U+0000..U+00FF
+  std::unordered_map<char32_t, FT_UInt> otherIndex;
 
   ~Impl() {
     if (face) FT_Done_Face(face);
     if (library) FT_Done_FreeType(library);
   }
 
+  FT_UInt Index(char32_t ch) {
+    if (ch < latinIndex.size()) return latinIndex[ch];
+    auto [it, fresh] = otherIndex.try_emplace(ch, 0);
+    if (fresh) it->second = FT_Get_Char_Index(face, ch);
+    return it->second;
+  }
+
   // Loads the glyph outline, hinted and with any synthetic bold applied.
-  bool Load(uint8_t ch) {
-    if (FT_Load_Glyph(face, glyphIndex[ch], loadFlags) != 0) return false;
+  bool Load(char32_t ch) {
+    if (FT_Load_Glyph(face, Index(ch), loadFlags) != 0) return false;
     if (emboldenSynth && face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) FT_GlyphSlot_Embolden(face->glyph);
     return true;
   }
@@ -260,13 +268,12 @@ HRESULT FontFace::Open(const FaceRequest& request, std::unique_ptr<FontFace>* ou
 
   std::unique_ptr<FontFace> result(new FontFace(std::move(impl)));
   Impl& im = *result->impl_;
+  for (char32_t ch = 0; ch < 256; ++ch) im.latinIndex[ch] = FT_Get_Char_Index(face, ch);
+  for (char32_t ch = 0; ch < 256; ++ch) result->latinAdvances_[ch] = result->Measure(ch);
+  // The widest character of the ANSI code page, as TEXTMETRICA describes it.
   int maxAdvance = 0;
-  for (int ch = 0; ch < 256; ++ch) {
-    im.glyphIndex[ch] = FT_Get_Char_Index(face, AnsiToUnicode(static_cast<uint8_t>(ch)));
-    int advance = im.Load(static_cast<uint8_t>(ch)) ? static_cast<int>((face->glyph->advance.x + 32) >> 6) : 0;
-    result->advances_[ch] = std::max(advance, 0);
-    maxAdvance = std::max(maxAdvance, result->advances_[ch]);
-  }
+  for (int byte = 0; byte < 256; ++byte)
+    maxAdvance = std::max(maxAdvance, result->Advance(AnsiToUnicode(static_cast<uint8_t>(byte))));
 
   tm.tmAveCharWidth = request.width ? static_cast<LONG>(request.width) : RoundToLong(avgUnits * xppem / upem);
   tm.tmMaxCharWidth = std::max<LONG>(maxAdvance, RoundToLong(face->max_advance_width * xppem / upem));
@@ -298,9 +305,31 @@ HRESULT FontFace::Open(const FaceRequest& request, std::unique_ptr<FontFace>* ou
   return D3D_OK;
 }
 
-unsigned FontFace::GlyphIndex(uint8_t ch) const { return impl_->glyphIndex[ch]; }
+int FontFace::Measure(char32_t ch) {
+  const int advance = impl_->Load(ch) ? static_cast<int>((impl_->face->glyph->advance.x + 32) >> 6) : 0;
+  return std::max(advance, 0);
+}
 
-bool FontFace::Render(uint8_t ch, GlyphBitmap* out) {
+int FontFace::Advance(char32_t ch) {
+  if (ch < latinAdvances_.size()) return latinAdvances_[ch];
+  auto [it, fresh] = otherAdvances_.try_emplace(ch, 0);
+  if (fresh) it->second = Measure(ch);
+  return it->second;
+}
+
+unsigned FontFace::GlyphIndex(char32_t ch) { return impl_->Index(ch); }
+
+bool FontFace::HasGlyph(char32_t ch) const { return FT_Get_Char_Index(impl_->face, ch) != 0; }
+
+std::vector<char32_t> FontFace::CharactersOfGlyphs(unsigned first, unsigned last) const {
+  std::vector<char32_t> out;
+  FT_UInt glyph = 0;
+  for (FT_ULong ch = FT_Get_First_Char(impl_->face, &glyph); glyph != 0; ch = FT_Get_Next_Char(impl_->face, ch, &glyph))
+    if (glyph >= first && glyph <= last) out.push_back(static_cast<char32_t>(ch));
+  return out;
+}
+
+bool FontFace::Render(char32_t ch, GlyphBitmap* out) {
   *out = GlyphBitmap{};
   FT_GlyphSlot slot = impl_->face->glyph;
   if (!impl_->Load(ch)) return false;

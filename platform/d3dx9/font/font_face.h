@@ -1,8 +1,10 @@
 // A font face for ID3DXFont: the fontconfig match for a LOGFONT-style request, opened with
 // FreeType at the requested pixel size, with GDI-style metrics and per-character advances.
 //
-// Characters are bytes of the ANSI code page (Windows-1252). Sizes are whole pixels; y grows
-// downwards. A glyph's box is given relative to the pen position on the baseline.
+// Characters are Unicode code points: every one the face has a glyph for draws (others draw as
+// its missing-glyph box). The TEXTMETRICA metrics describe the ANSI code page (Windows-1252), as
+// GDI's do. Sizes are whole pixels; y grows downwards. A glyph's box is given relative to the
+// pen position on the baseline.
 #pragma once
 
 #include <d3d9.h>
@@ -11,7 +13,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
+
+#include "font/text_layout.h"
 
 namespace lumaveil::d3dx9::font {
 
@@ -27,7 +32,7 @@ struct FaceRequest {
 };
 
 // Largest cell or em height (and average width) accepted, in pixels. Bounds the glyph
-// atlas: all 256 characters at this size take at most about 160 MB of texture.
+// atlas: 256 characters at this size take at most about 160 MB of texture.
 inline constexpr int kMaxFontHeight = 512;
 
 struct GlyphBitmap {
@@ -36,7 +41,7 @@ struct GlyphBitmap {
   std::vector<uint8_t> coverage;  // width * height bytes, rows top to bottom, 0..255
 };
 
-class FontFace {
+class FontFace final : public CharAdvances {
  public:
   ~FontFace();
   FontFace(const FontFace&) = delete;
@@ -52,23 +57,29 @@ class FontFace {
   const std::string& Family() const { return family_; }  // family of the face actually opened
   const std::string& File() const { return file_; }
 
-  // Integer pen advance of a character in pixels (hinted, rounded).
-  int Advance(uint8_t ch) const { return advances_[ch]; }
-  const std::array<int, 256>& Advances() const { return advances_; }
+  // Integer pen advance of a character in pixels (hinted, rounded): U+0000..U+00FF from a table
+  // made when the face opens, others measured once when first asked for.
+  int Advance(char32_t ch) override;
   // The face's glyph index for a character (0: the face lacks it).
-  unsigned GlyphIndex(uint8_t ch) const;
+  unsigned GlyphIndex(char32_t ch);
+  // The same question without remembering the answer (for scans over many characters).
+  bool HasGlyph(char32_t ch) const;
+  // The characters whose glyph index lies in [first, last], from the face's character map.
+  std::vector<char32_t> CharactersOfGlyphs(unsigned first, unsigned last) const;
 
   // Renders one character. False (and *out empty) if FreeType fails on it.
-  bool Render(uint8_t ch, GlyphBitmap* out);
+  bool Render(char32_t ch, GlyphBitmap* out);
 
  private:
   struct Impl;
   explicit FontFace(std::unique_ptr<Impl> impl);
+  int Measure(char32_t ch);  // FreeType's hinted advance, rounded
 
   std::unique_ptr<Impl> impl_;
   TEXTMETRICA metrics_{};
   std::string family_, file_;
-  std::array<int, 256> advances_{};
+  std::array<int, 256> latinAdvances_{};  // U+0000..U+00FF
+  std::unordered_map<char32_t, int> otherAdvances_;
 };
 
 // Windows-1252 byte to Unicode code point (undefined bytes map to themselves).

@@ -9,36 +9,36 @@ namespace {
 constexpr size_t kNone = static_cast<size_t>(-1);
 
 struct Line {
-  size_t begin, end;  // byte range of the characters shown on the line
+  size_t begin, end;  // range of the characters shown on the line
   int64_t width;      // pen position after its last character, pixels
 };
 
 struct Rules {
   bool singleLine, wordBreak, expandTabs;
   int64_t tabWidth;  // pixels, >= 1
-  const std::array<int, 256>* advances;
+  CharAdvances* advances;
 
-  bool IsLineBreak(uint8_t c) const { return !singleLine && (c == '\n' || c == '\r'); }
+  bool IsLineBreak(char32_t c) const { return !singleLine && (c == '\n' || c == '\r'); }
   // Characters that take no room and are never drawn.
-  bool IsIgnored(uint8_t c) const { return singleLine && (c == '\n' || c == '\r'); }
-  bool IsTab(uint8_t c) const { return expandTabs && c == '\t'; }
-  static bool IsSpace(uint8_t c) { return c == ' ' || c == '\t'; }
+  bool IsIgnored(char32_t c) const { return singleLine && (c == '\n' || c == '\r'); }
+  bool IsTab(char32_t c) const { return expandTabs && c == '\t'; }
+  static bool IsSpace(char32_t c) { return c == ' ' || c == '\t'; }
 
-  int64_t Advance(uint8_t c, int64_t pen) const {
+  int64_t Advance(char32_t c, int64_t pen) const {
     if (IsIgnored(c)) return pen;
     if (IsTab(c)) return (pen / tabWidth + 1) * tabWidth;
-    return pen + (*advances)[c];
+    return pen + advances->Advance(c);
   }
 };
 
-int64_t Measure(const uint8_t* text, size_t begin, size_t end, const Rules& rules) {
+int64_t Measure(const char32_t* text, size_t begin, size_t end, const Rules& rules) {
   int64_t pen = 0;
   for (size_t k = begin; k < end; ++k) pen = rules.Advance(text[k], pen);
   return pen;
 }
 
 // Splits the hard line [begin, end) into lines no wider than `width` where spaces allow.
-void WrapLine(const uint8_t* text, size_t begin, size_t end, int64_t width, const Rules& rules,
+void WrapLine(const char32_t* text, size_t begin, size_t end, int64_t width, const Rules& rules,
               std::vector<Line>* lines) {
   size_t lineStart = begin;
   for (;;) {
@@ -48,7 +48,7 @@ void WrapLine(const uint8_t* text, size_t begin, size_t end, int64_t width, cons
     size_t k = lineStart;
     bool wrapped = false;
     while (k < end) {
-      uint8_t c = text[k];
+      char32_t c = text[k];
       if (Rules::IsSpace(c)) {
         size_t runStart = k;
         int64_t penAtRun = pen;
@@ -80,10 +80,9 @@ void WrapLine(const uint8_t* text, size_t begin, size_t end, int64_t width, cons
 
 }  // namespace
 
-LayoutResult LayoutText(const char* text_chars, size_t count, const RECT& rect, DWORD format,
+LayoutResult LayoutText(const char32_t* text, size_t count, const RECT& rect, DWORD format,
                         const LayoutMetrics& metrics, std::vector<PlacedChar>* placed) {
   placed->clear();
-  const uint8_t* text = reinterpret_cast<const uint8_t*>(text_chars);
 
   // With DT_TABSTOP, bits 8..15 are the tab size in characters, not flags.
   int tabChars = 8;
@@ -140,7 +139,7 @@ LayoutResult LayoutText(const char* text_chars, size_t count, const RECT& rect, 
     const int64_t baseline = top + static_cast<int64_t>(n) * metrics.lineHeight + metrics.ascent;
     int64_t pen = 0;
     for (size_t k = line.begin; k < line.end; ++k) {
-      uint8_t c = text[k];
+      char32_t c = text[k];
       if (!rules.IsIgnored(c) && !rules.IsTab(c)) placed->push_back({x0 + pen, baseline, c});
       pen = rules.Advance(c, pen);
     }

@@ -20,23 +20,32 @@
 
 #include <windows.h>
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 namespace lumaveil::d3dx9::font {
 
+// Pen advances of characters (Unicode code points) in whole pixels: the font face's, or fixed
+// ones in tests.
+class CharAdvances {
+ public:
+  virtual int Advance(char32_t ch) = 0;
+
+ protected:
+  ~CharAdvances() = default;
+};
+
 struct LayoutMetrics {
-  int ascent = 0;                                  // baseline below the cell top, pixels
-  int lineHeight = 0;                              // cell height (ascent + descent), pixels
-  int aveCharWidth = 0;                            // pixels; tab stops derive from it
-  const std::array<int, 256>* advances = nullptr;  // pen advance per byte, pixels
+  int ascent = 0;                    // baseline below the cell top, pixels
+  int lineHeight = 0;                // cell height (ascent + descent), pixels
+  int aveCharWidth = 0;              // pixels; tab stops derive from it
+  CharAdvances* advances = nullptr;  // pen advance per character, pixels
 };
 
 struct PlacedChar {
   int64_t x, baseline;  // pen position on the baseline
-  uint8_t ch;
+  char32_t ch;
 };
 
 struct Box64 {
@@ -49,10 +58,10 @@ struct LayoutResult {
   int64_t lines = 0;
 };
 
-// Fills *placed (cleared first; capacity is kept for reuse) with the characters to draw.
-// Line breaks, ignored control bytes and expanded tabs are not placed; spaces are.
-LayoutResult LayoutText(const char* text, size_t count, const RECT& rect, DWORD format, const LayoutMetrics& metrics,
-                        std::vector<PlacedChar>* placed);
+// Fills *placed (cleared first; capacity is kept for reuse) with the characters (code points)
+// to draw. Line breaks, ignored control characters and expanded tabs are not placed; spaces are.
+LayoutResult LayoutText(const char32_t* text, size_t count, const RECT& rect, DWORD format,
+                        const LayoutMetrics& metrics, std::vector<PlacedChar>* placed);
 
 // A glyph's image: box relative to the pen on the baseline and its texels in an atlas page.
 struct GlyphSprite {

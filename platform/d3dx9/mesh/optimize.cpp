@@ -1,12 +1,14 @@
 // Optimize / OptimizeInplace: faces sorted by attribute (stable, so each subset keeps its
 // order) with the attribute table built from the result, and unused vertices dropped (the
-// others keep their order).
-// VERTEXCACHE and STRIPREORDER imply ATTRSORT and COMPACT, which is what is done for them.
+// others keep their order). VERTEXCACHE then orders each subset's faces for the vertex cache
+// (vertex_cache.h) and numbers the vertices in the order the faces first use them.
+// STRIPREORDER implies ATTRSORT and COMPACT, which is what is done for it.
 #include <algorithm>
 #include <numeric>
 
 #include "fail.h"
 #include "mesh/mesh.h"
+#include "mesh/vertex_cache.h"
 
 namespace lumaveil::d3dx9::mesh {
 namespace {
@@ -40,6 +42,14 @@ HRESULT Mesh::OptimizeInplace(DWORD Flags, const DWORD* pAdjacencyIn, DWORD* pAd
   if (sort)
     std::stable_sort(faceOrder.begin(), faceOrder.end(),
                      [&](DWORD a, DWORD b) { return attributes_[a] < attributes_[b]; });
+  const bool cache = Flags & D3DXMESHOPT_VERTEXCACHE;
+  if (cache)
+    for (size_t run = 0; run < faceOrder.size();) {
+      size_t end = run;
+      while (end < faceOrder.size() && attributes_[faceOrder[end]] == attributes_[faceOrder[run]]) ++end;
+      OrderForVertexCache(indices, vertices_, &faceOrder, run, end);
+      run = end;
+    }
   std::vector<DWORD> newIndices(indices.size());
   std::vector<DWORD> newAttributes(faces_);
   for (DWORD f = 0; f < faces_; ++f) {
@@ -47,9 +57,19 @@ HRESULT Mesh::OptimizeInplace(DWORD Flags, const DWORD* pAdjacencyIn, DWORD* pAd
     newAttributes[f] = attributes_[faceOrder[f]];
   }
 
-  // vertexOrder[new] = old: the used vertices in their old order when compacting.
+  // vertexOrder[new] = old: the used vertices in their old order when compacting, in the
+  // order of first use for the vertex cache.
   std::vector<DWORD> vertexOrder;
-  if (compact) {
+  if (cache) {
+    std::vector<DWORD> renumber(vertices_, kNone);
+    for (DWORD& index : newIndices) {
+      if (renumber[index] == kNone) {
+        renumber[index] = DWORD(vertexOrder.size());
+        vertexOrder.push_back(index);
+      }
+      index = renumber[index];
+    }
+  } else if (compact) {
     std::vector<bool> used(vertices_, false);
     for (DWORD index : newIndices) used[index] = true;
     std::vector<DWORD> renumber(vertices_, kNone);

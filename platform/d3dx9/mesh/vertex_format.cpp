@@ -1,10 +1,13 @@
 // FVF codes and vertex declarations: converting between them and measuring them.
 #include <d3dx9.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "decl_type_size.h"
 #include "fail.h"
+#include "fvf_declaration.h"
 
 namespace {
 
@@ -12,51 +15,16 @@ using lumaveil::DeclTypeSize;
 
 bool IsEnd(const D3DVERTEXELEMENT9& e) { return e.Stream == 0xFF; }
 
-// The texture coordinate declaration type for FVF size code `code` (D3DFVF_TEXTUREFORMAT*).
-constexpr BYTE kTexCoordTypes[4] = {D3DDECLTYPE_FLOAT2, D3DDECLTYPE_FLOAT3, D3DDECLTYPE_FLOAT4, D3DDECLTYPE_FLOAT1};
-
 }  // namespace
 
 HRESULT WINAPI D3DXDeclaratorFromFVF(DWORD FVF, D3DVERTEXELEMENT9 pDeclarator[MAX_FVF_DECL_SIZE]) {
   if (pDeclarator == nullptr) return lumaveil::d3dx9::Fail(D3DERR_INVALIDCALL, "D3DXDeclaratorFromFVF", "null array");
-  const DWORD texCount = (FVF & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
-  if (texCount > 8 || (FVF & D3DFVF_RESERVED0))
-    return lumaveil::d3dx9::Fail(D3DERR_INVALIDCALL, "D3DXDeclaratorFromFVF", "bad FVF bits");
-  UINT n = 0;
-  WORD offset = 0;
-  auto add = [&](BYTE type, BYTE usage, BYTE index) {
-    pDeclarator[n++] = {0, offset, type, D3DDECLMETHOD_DEFAULT, usage, index};
-    offset = WORD(offset + DeclTypeSize(type));
-  };
-  const DWORD position = FVF & D3DFVF_POSITION_MASK;
-  switch (position) {
-    case 0:
-      break;
-    case D3DFVF_XYZRHW:
-      add(D3DDECLTYPE_FLOAT4, D3DDECLUSAGE_POSITIONT, 0);
-      break;
-    case D3DFVF_XYZW:
-      add(D3DDECLTYPE_FLOAT4, D3DDECLUSAGE_POSITION, 0);
-      break;
-    default: {
-      if (position & 0x4000) return lumaveil::d3dx9::Fail(D3DERR_INVALIDCALL, "D3DXDeclaratorFromFVF", "bad position");
-      add(D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_POSITION, 0);
-      // XYZB1..XYZB5: the last "weight" is the blend indices when a LASTBETA flag says so.
-      const int betas = position == D3DFVF_XYZ ? 0 : int(position - D3DFVF_XYZB1) / 2 + 1;
-      const bool lastIndices = betas > 0 && (FVF & (D3DFVF_LASTBETA_UBYTE4 | D3DFVF_LASTBETA_D3DCOLOR));
-      int weights = lastIndices ? betas - 1 : betas;
-      if (weights > 4) return lumaveil::d3dx9::Fail(D3DERR_INVALIDCALL, "D3DXDeclaratorFromFVF", "five blend weights");
-      if (weights > 0) add(BYTE(D3DDECLTYPE_FLOAT1 + weights - 1), D3DDECLUSAGE_BLENDWEIGHT, 0);
-      if (lastIndices)
-        add((FVF & D3DFVF_LASTBETA_UBYTE4) ? D3DDECLTYPE_UBYTE4 : D3DDECLTYPE_D3DCOLOR, D3DDECLUSAGE_BLENDINDICES, 0);
-    }
-  }
-  if (FVF & D3DFVF_NORMAL) add(D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_NORMAL, 0);
-  if (FVF & D3DFVF_PSIZE) add(D3DDECLTYPE_FLOAT1, D3DDECLUSAGE_PSIZE, 0);
-  if (FVF & D3DFVF_DIFFUSE) add(D3DDECLTYPE_D3DCOLOR, D3DDECLUSAGE_COLOR, 0);
-  if (FVF & D3DFVF_SPECULAR) add(D3DDECLTYPE_D3DCOLOR, D3DDECLUSAGE_COLOR, 1);
-  for (DWORD i = 0; i < texCount; ++i) add(kTexCoordTypes[(FVF >> (16 + 2 * i)) & 3], D3DDECLUSAGE_TEXCOORD, BYTE(i));
-  pDeclarator[n] = D3DVERTEXELEMENT9 D3DDECL_END();
+  std::vector<D3DVERTEXELEMENT9> elements;
+  const char* error = nullptr;
+  if (!lumaveil::DeclarationFromFvf(FVF, &elements, &error))
+    return lumaveil::d3dx9::Fail(D3DERR_INVALIDCALL, "D3DXDeclaratorFromFVF", error);
+  std::copy(elements.begin(), elements.end(), pDeclarator);  // at most 15 elements
+  pDeclarator[elements.size()] = D3DVERTEXELEMENT9 D3DDECL_END();
   return D3D_OK;
 }
 

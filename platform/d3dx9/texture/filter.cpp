@@ -7,6 +7,12 @@
 
 namespace lumaveil::d3dx9::texture {
 
+void ApplyColourKey(ArgbImage* image, D3DCOLOR key) {
+  for (uint32_t& texel : image->texels) {
+    if (texel == key) texel = 0;
+  }
+}
+
 namespace {
 
 // Halves `image` in place, each texel mean(c00, c10, c01, c11) of its 2x2 box.
@@ -85,6 +91,30 @@ void BoxHalve(FloatImage* image) {
     for (int k = 0; k < 4; ++k) out.c[k] = (c00.c[k] + c10.c[k] + c01.c[k] + c11.c[k]) * 0.25f;
     return out;
   });
+}
+
+namespace {
+
+bool keeps_top_left(DWORD mip_filter) {
+  const DWORD kind = mip_filter == D3DX_DEFAULT ? D3DX_FILTER_BOX : mip_filter & 0xFF;
+  return kind == D3DX_FILTER_POINT || kind == D3DX_FILTER_NONE;
+}
+
+}  // namespace
+
+void HalveWith(ArgbImage* image, DWORD mip_filter) {
+  if (keeps_top_left(mip_filter))
+    HalveInPlace(image, [](uint32_t c00, uint32_t, uint32_t, uint32_t) { return c00; });
+  else
+    BoxHalve(image);
+}
+
+void HalveWith(FloatImage* image, DWORD mip_filter) {
+  if (keeps_top_left(mip_filter))
+    HalveInPlace(image,
+                 [](const FloatTexel& c00, const FloatTexel&, const FloatTexel&, const FloatTexel&) { return c00; });
+  else
+    BoxHalve(image);
 }
 
 ArgbImage Resize(const ArgbImage& src, uint32_t width, uint32_t height, DWORD filter) {

@@ -432,7 +432,7 @@ bool LevelToArgb(D3DFORMAT format, const LevelView& level, ArgbImage* out) {
     const uint32_t block_bytes = BitsPerTexel(format) * 2;
     uint32_t block[16];
     for (uint32_t by = 0; by < level.rows; ++by) {
-      for (uint32_t bx = 0; bx * block_bytes < level.pitch; ++bx) {
+      for (uint32_t bx = 0; bx < (level.width + 3) / 4; ++bx) {  // the level's blocks, not the whole pitch
         DecodeBlock(format, level.bytes + size_t{by} * level.pitch + size_t{bx} * block_bytes, block);
         // Blocks overhang the edge of levels smaller than 4 (or not a multiple of 4).
         for (uint32_t y = 0; y < 4 && by * 4 + y < level.height; ++y) {

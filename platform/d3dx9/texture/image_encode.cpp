@@ -1,5 +1,6 @@
-// Writing pictures as BMP and PNG files. A BMP is 24-bit, or 32-bit (B, G, R, A) when alpha
-// is kept, bottom row first; a PNG is 8-bit RGB or RGBA, through stb_image_write.
+// Writing pictures as BMP, PNG, TGA and JPEG files. A BMP is 24-bit, or 32-bit (B, G, R, A) when
+// alpha is kept, bottom row first; a TGA the same, uncompressed, top row first; a PNG is 8-bit RGB
+// or RGBA and a JPEG baseline RGB (quality 95, full-resolution colour), through stb_image_write.
 #include "pixels.h"
 
 #include <cstring>
@@ -75,21 +76,60 @@ bool EncodeBmp(const ArgbImage& image, bool alpha, std::vector<uint8_t>* out) {
   return true;
 }
 
-bool EncodePng(const ArgbImage& image, bool alpha, std::vector<uint8_t>* out) {
+bool EncodeTga(const ArgbImage& image, bool alpha, std::vector<uint8_t>* out) {
   if (image.width == 0 || image.height == 0 || image.width > kMaxDimension || image.height > kMaxDimension)
     return false;
-  const int channels = alpha ? 4 : 3;
+  out->clear();
+  out->reserve(18 + size_t{image.width} * image.height * (alpha ? 4 : 3));
+  const uint8_t header[12] = {0, 0, 2};  // no id, no colour map, uncompressed true colour
+  out->insert(out->end(), header, header + sizeof header);
+  put16(out, image.width);
+  put16(out, image.height);
+  out->push_back(alpha ? 32 : 24);
+  out->push_back(uint8_t((alpha ? 8 : 0) | 0x20));  // alpha bits; top row first
+  for (uint32_t c : image.texels) {
+    out->push_back(uint8_t(c));
+    out->push_back(uint8_t(c >> 8));
+    out->push_back(uint8_t(c >> 16));
+    if (alpha) out->push_back(uint8_t(c >> 24));
+  }
+  return true;
+}
+
+namespace {
+
+// The picture as rows of 8-bit R, G, B (and A) for stb_image_write.
+std::vector<uint8_t> interleaved(const ArgbImage& image, bool alpha) {
   std::vector<uint8_t> bytes;
-  bytes.reserve(size_t{image.width} * image.height * channels);
+  bytes.reserve(size_t{image.width} * image.height * (alpha ? 4 : 3));
   for (uint32_t c : image.texels) {
     bytes.push_back(uint8_t(c >> 16));
     bytes.push_back(uint8_t(c >> 8));
     bytes.push_back(uint8_t(c));
     if (alpha) bytes.push_back(uint8_t(c >> 24));
   }
+  return bytes;
+}
+
+}  // namespace
+
+bool EncodePng(const ArgbImage& image, bool alpha, std::vector<uint8_t>* out) {
+  if (image.width == 0 || image.height == 0 || image.width > kMaxDimension || image.height > kMaxDimension)
+    return false;
+  const int channels = alpha ? 4 : 3;
+  const std::vector<uint8_t> bytes = interleaved(image, alpha);
   out->clear();
   const int w = static_cast<int>(image.width), h = static_cast<int>(image.height);
   return stbi_write_png_to_func(append, out, w, h, channels, bytes.data(), w * channels) != 0;
+}
+
+bool EncodeJpeg(const ArgbImage& image, std::vector<uint8_t>* out) {
+  if (image.width == 0 || image.height == 0 || image.width > kMaxDimension || image.height > kMaxDimension)
+    return false;
+  const std::vector<uint8_t> bytes = interleaved(image, false);
+  out->clear();
+  const int w = static_cast<int>(image.width), h = static_cast<int>(image.height);
+  return stbi_write_jpg_to_func(append, out, w, h, 3, bytes.data(), 95) != 0;  // above 90: no chroma subsampling
 }
 
 }  // namespace lumaveil::d3dx9::texture

@@ -25,11 +25,7 @@ UINT size_from_file(UINT requested, UINT file_size) {
 
 // Texels equal to the key (alpha included) become transparent black; a float texel is
 // compared as it rounds to 8 bits.
-void apply_colour_key(ArgbImage* image, D3DCOLOR key) {
-  for (uint32_t& texel : image->texels) {
-    if (texel == key) texel = 0;
-  }
-}
+void apply_colour_key(ArgbImage* image, D3DCOLOR key) { ApplyColourKey(image, key); }
 
 void apply_colour_key(FloatImage* image, D3DCOLOR key) {
   const ArgbImage rounded = FloatToArgb(*image);
@@ -45,11 +41,11 @@ HRESULT write_picture(IDirect3DTexture9* t, UINT index, const FloatImage& p) { r
 bool to_picture(D3DFORMAT format, const Level& level, ArgbImage* out) { return LevelToArgb(format, level, out); }
 bool to_picture(D3DFORMAT format, const Level& level, FloatImage* out) { return LevelToFloat(format, level, out); }
 
-// Levels from `first` on, each the box-filtered half of the one above it (`work`).
+// Levels from `first` on, each the half of the one above it (`work`) by the mip filter.
 template <class Picture>
-HRESULT halve_down(IDirect3DTexture9* texture, UINT first, Picture& work) {
+HRESULT halve_down(IDirect3DTexture9* texture, UINT first, Picture& work, DWORD mip_filter) {
   for (UINT i = first; i < texture->GetLevelCount(); ++i) {
-    BoxHalve(&work);
+    HalveWith(&work, mip_filter);
     const HRESULT hr = write_picture(texture, i, work);
     if (FAILED(hr)) return hr;
   }
@@ -58,10 +54,10 @@ HRESULT halve_down(IDirect3DTexture9* texture, UINT first, Picture& work) {
 
 // The levels below `source` from it, in a working picture of type Picture.
 template <class Picture>
-HRESULT filter_from(IDirect3DTexture9* texture, UINT source) {
+HRESULT filter_from(IDirect3DTexture9* texture, UINT source, DWORD mip_filter) {
   Picture work;
   const HRESULT hr = read_picture(texture, source, &work);
-  return FAILED(hr) ? hr : halve_down(texture, source + 1, work);
+  return FAILED(hr) ? hr : halve_down(texture, source + 1, work, mip_filter);
 }
 
 // Whether the stored levels pass into a texture of this size and format unchanged.
@@ -79,15 +75,10 @@ bool writable(D3DFORMAT format) {
   return ArgbToLevel(format, texel, &level);
 }
 
-// Fills every level of `target`: the stored levels pass through when they fit, the top level is
-// otherwise made from the picture (resized, colour-keyed), and each further level is the box-
-// filtered half of the one above it. Each level goes into the texture as soon as it is made and
-// the image's bytes are dropped once used, so besides the texture only the working picture is
-// held: a large picture costs about twice its size, not four times.
 // The levels that do not pass through, made in a working picture of type Picture.
 template <class Picture>
 HRESULT make_levels(IDirect3DTexture9* target, const D3DSURFACE_DESC& desc, Image& image, UINT made, DWORD filter,
-                    D3DCOLOR colour_key) {
+                    DWORD mip_filter, D3DCOLOR colour_key) {
   Picture work;
   if (made > 0) {
     const HRESULT hr = read_picture(target, made - 1, &work);
@@ -102,10 +93,15 @@ HRESULT make_levels(IDirect3DTexture9* target, const D3DSURFACE_DESC& desc, Imag
     const HRESULT hr = write_picture(target, made++, work);
     if (FAILED(hr)) return hr;
   }
-  return halve_down(target, made, work);
+  return halve_down(target, made, work, mip_filter);
 }
 
-HRESULT fill_levels(IDirect3DTexture9* target, Image& image, DWORD filter, D3DCOLOR colour_key) {
+// Fills every level of `target`: the stored levels pass through when they fit, the top level is
+// otherwise made from the picture (resized, colour-keyed), and each further level is the half of
+// the one above it by the mip filter. Each level goes into the texture as soon as it is made and
+// the image's bytes are dropped once used, so besides the texture only the working picture is
+// held: a large picture costs about twice its size, not four times.
+HRESULT fill_levels(IDirect3DTexture9* target, Image& image, DWORD filter, DWORD mip_filter, D3DCOLOR colour_key) {
   D3DSURFACE_DESC desc{};
   HRESULT hr = target->GetLevelDesc(0, &desc);
   if (FAILED(hr)) return hr;
@@ -121,14 +117,14 @@ HRESULT fill_levels(IDirect3DTexture9* target, Image& image, DWORD filter, D3DCO
   if (made == count) return D3D_OK;
   // Float levels, or float texels going into an 8-bit texture, are filtered in float.
   if (IsFloatFormat(desc.Format) || IsFloatFormat(image.format))
-    return make_levels<FloatImage>(target, desc, image, made, filter, colour_key);
-  return make_levels<ArgbImage>(target, desc, image, made, filter, colour_key);
+    return make_levels<FloatImage>(target, desc, image, made, filter, mip_filter, colour_key);
+  return make_levels<ArgbImage>(target, desc, image, made, filter, mip_filter, colour_key);
 }
 
 // Fills the texture's levels from the image; a default-pool texture that cannot be locked is
 // filled through a system-memory copy and UpdateTexture.
-HRESULT fill(IDirect3DDevice9* device, IDirect3DTexture9* texture, Image& image, DWORD filter, D3DCOLOR colour_key,
-             bool staged) {
+HRESULT fill(IDirect3DDevice9* device, IDirect3DTexture9* texture, Image& image, DWORD filter, DWORD mip_filter,
+             D3DCOLOR colour_key, bool staged) {
   IDirect3DTexture9* target = texture;
   if (staged) {
     D3DSURFACE_DESC desc{};
@@ -139,7 +135,7 @@ HRESULT fill(IDirect3DDevice9* device, IDirect3DTexture9* texture, Image& image,
     }
     if (FAILED(hr)) return hr;
   }
-  HRESULT hr = fill_levels(target, image, filter, colour_key);
+  HRESULT hr = fill_levels(target, image, filter, mip_filter, colour_key);
   if (staged) {
     if (SUCCEEDED(hr)) hr = device->UpdateTexture(target, texture);
     target->Release();
@@ -178,7 +174,8 @@ HRESULT create_from_image(IDirect3DDevice9* device, Image& image, UINT width, UI
     IDirect3DTexture9* created = nullptr;
     hr = device->CreateTexture(w, h, levels, usage, f, pool, &created, nullptr);
     if (FAILED(hr)) return hr;
-    hr = fill(device, created, image, filter, colour_key, pool == D3DPOOL_DEFAULT && !(usage & D3DUSAGE_DYNAMIC));
+    hr = fill(device, created, image, filter, mip_filter, colour_key,
+              pool == D3DPOOL_DEFAULT && !(usage & D3DUSAGE_DYNAMIC));
     if (FAILED(hr)) {
       created->Release();
       return hr;
@@ -275,12 +272,11 @@ HRESULT WINAPI D3DXCreateTextureFromFileExW(LPDIRECT3DDEVICE9 pDevice, LPCWSTR p
                                       Format, Pool, Filter, MipFilter, ColorKey, pSrcInfo, pPalette, ppTexture);
 }
 
-// Each level below SrcLevel is the box-filtered half of the one above it (in float for the
-// float formats).
+// Each level below SrcLevel is the half of the one above it by MipFilter (HalveWith; in float
+// for the float formats).
 HRESULT WINAPI D3DXFilterTexture(LPDIRECT3DBASETEXTURE9 pBaseTexture, const PALETTEENTRY* pPalette, UINT SrcLevel,
                                  DWORD MipFilter) {
   (void)pPalette;
-  (void)MipFilter;  // every filter is the box filter here
   if (!pBaseTexture || pBaseTexture->GetType() != D3DRTYPE_TEXTURE) return D3DERR_INVALIDCALL;
   auto* texture = static_cast<IDirect3DTexture9*>(pBaseTexture);
   const UINT source = SrcLevel == D3DX_DEFAULT ? 0 : SrcLevel;
@@ -288,6 +284,6 @@ HRESULT WINAPI D3DXFilterTexture(LPDIRECT3DBASETEXTURE9 pBaseTexture, const PALE
   if (source >= count) return D3DERR_INVALIDCALL;
   D3DSURFACE_DESC desc{};
   if (FAILED(texture->GetLevelDesc(source, &desc))) return D3DERR_INVALIDCALL;
-  return IsFloatFormat(desc.Format) ? filter_from<FloatImage>(texture, source)  // float levels keep their range
-                                    : filter_from<ArgbImage>(texture, source);
+  return IsFloatFormat(desc.Format) ? filter_from<FloatImage>(texture, source, MipFilter)  // keep their range
+                                    : filter_from<ArgbImage>(texture, source, MipFilter);
 }

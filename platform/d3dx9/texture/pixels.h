@@ -95,10 +95,16 @@ bool FloatToRows(D3DFORMAT format, const FloatImage& image, uint8_t* dst, uint32
 ArgbImage FloatToArgb(const FloatImage& image);
 
 // >>filtering
+// Texels equal to the key (alpha included) become transparent black.
+void ApplyColourKey(ArgbImage* image, D3DCOLOR key);
 // Makes `image` its next mip level, in place: each texel the rounded mean of a 2x2 box (2x1 /
 // 1x2 at a size of 1).
 void BoxHalve(ArgbImage* image);
 void BoxHalve(FloatImage* image);  // the exact mean
+// The same with a mip filter: D3DX_FILTER_POINT (and NONE) keep the top-left texel of each 2x2
+// box; every other filter (D3DX_DEFAULT included) is the box.
+void HalveWith(ArgbImage* image, DWORD mip_filter);
+void HalveWith(FloatImage* image, DWORD mip_filter);
 // Resample to width x height: D3DX_FILTER_POINT / NONE take the nearest texel, anything
 // else blends bilinearly (centres aligned, edges clamped).
 ArgbImage Resize(const ArgbImage& image, uint32_t width, uint32_t height, DWORD filter);
@@ -122,9 +128,11 @@ HRESULT DecodeStbImage(const uint8_t* data, size_t size, bool info_only, Image* 
 HRESULT DecodeImageFile(const uint8_t* data, size_t size, bool info_only, Image* out);
 // An image's levels in its own format as a DDS file; false for formats DecodeDds does not read.
 bool EncodeDds(const Image& image, std::vector<uint8_t>* out);
-// A picture as a BMP (24-bit, or 32-bit with alpha) or PNG (RGB or RGBA) file; false when it
-// is empty or larger than kMaxDimension.
+// A picture as a BMP or TGA (24-bit, or 32-bit with alpha), PNG (RGB or RGBA) or JPEG (RGB) file;
+// false when it is empty or larger than kMaxDimension.
 bool EncodeBmp(const ArgbImage& image, bool alpha, std::vector<uint8_t>* out);
+bool EncodeTga(const ArgbImage& image, bool alpha, std::vector<uint8_t>* out);
 bool EncodePng(const ArgbImage& image, bool alpha, std::vector<uint8_t>* out);
+bool EncodeJpeg(const ArgbImage& image, std::vector<uint8_t>* out);
 
 }  // namespace lumaveil::d3dx9::texture

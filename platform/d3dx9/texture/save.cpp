@@ -1,7 +1,8 @@
 // D3DXSaveSurfaceToFile*, D3DXSaveTextureToFile*: a surface (or each level of a texture)
 // read back, through a system-memory copy when it cannot be locked (a render target or the
-// back buffer), and written as BMP, PNG or DDS (pixels.h). BMP and PNG keep alpha when the
-// format has it; a DDS keeps the surface's own format, or A8R8G8B8 where DDS has no name for it.
+// back buffer), and written as BMP, PNG, TGA, JPEG or DDS (pixels.h). BMP, PNG and TGA keep alpha
+// when the format has it; a DDS keeps the surface's own format, or A8R8G8B8 where DDS has no name
+// for it.
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -9,78 +10,18 @@
 
 #include "buffer/buffer.h"
 #include "requirements.h"
+#include "surface_io.h"
 #include "win32_text.h"
 
 namespace lumaveil::d3dx9::texture {
 namespace {
 
-class Locked {
- public:
-  explicit Locked(IDirect3DSurface9* surface) : surface_(surface) {
-    ok_ = SUCCEEDED(surface->LockRect(&rect_, nullptr, D3DLOCK_READONLY));
-  }
-  ~Locked() {
-    if (ok_) surface_->UnlockRect();
-  }
-  bool ok() const { return ok_; }
-  const D3DLOCKED_RECT& rect() const { return rect_; }
-
- private:
-  IDirect3DSurface9* surface_;
-  D3DLOCKED_RECT rect_{};
-  bool ok_ = false;
-};
-
-HRESULT CopyOut(IDirect3DSurface9* surface, const D3DSURFACE_DESC& desc, Level* out) {
-  Locked locked(surface);
-  if (!locked.ok()) return D3DERR_INVALIDCALL;
-  out->width = desc.Width;
-  out->height = desc.Height;
-  if (!LevelLayout(desc.Format, desc.Width, desc.Height, &out->pitch, &out->rows)) return D3DERR_NOTAVAILABLE;
-  if (locked.rect().Pitch < static_cast<INT>(out->pitch)) return D3DERR_INVALIDCALL;
-  out->bytes.resize(size_t{out->pitch} * out->rows);
-  for (uint32_t y = 0; y < out->rows; ++y)
-    std::memcpy(&out->bytes[size_t{y} * out->pitch],
-                static_cast<const uint8_t*>(locked.rect().pBits) + size_t{y} * locked.rect().Pitch, out->pitch);
-  return D3D_OK;
-}
-
-// The surface's texels as stored, in *format.
-HRESULT ReadSurface(IDirect3DSurface9* surface, D3DFORMAT* format, Level* out) {
-  D3DSURFACE_DESC desc;
-  if (HRESULT hr = surface->GetDesc(&desc); FAILED(hr)) return hr;
-  *format = desc.Format;
-  if (SUCCEEDED(CopyOut(surface, desc, out))) return D3D_OK;
-  if (desc.Usage & D3DUSAGE_DEPTHSTENCIL) return D3DERR_INVALIDCALL;
-  IDirect3DDevice9* device = nullptr;
-  if (HRESULT hr = surface->GetDevice(&device); FAILED(hr)) return hr;
-  IDirect3DSurface9* copy = nullptr;
-  HRESULT hr =
-      device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy, nullptr);
-  if (SUCCEEDED(hr)) hr = device->GetRenderTargetData(surface, copy);
-  if (SUCCEEDED(hr)) hr = CopyOut(copy, desc, out);
-  if (copy) copy->Release();
-  device->Release();
-  return hr;
-}
-
-ArgbImage Crop(const ArgbImage& image, const RECT& r) {
-  ArgbImage out;
-  out.width = static_cast<uint32_t>(r.right - r.left);
-  out.height = static_cast<uint32_t>(r.bottom - r.top);
-  out.texels.reserve(size_t{out.width} * out.height);
-  for (LONG y = r.top; y < r.bottom; ++y) {
-    const uint32_t* row = &image.texels[size_t(y) * image.width + size_t(r.left)];
-    out.texels.insert(out.texels.end(), row, row + out.width);
-  }
-  return out;
-}
-
 // The file for the levels of one surface chain (`levels` largest first, in `format`); BMP
 // and PNG take the first level only.
 HRESULT Encode(D3DXIMAGE_FILEFORMAT kind, D3DFORMAT format, std::vector<Level> levels, const RECT* rect,
                std::vector<uint8_t>* file) {
-  if (kind != D3DXIFF_BMP && kind != D3DXIFF_PNG && kind != D3DXIFF_DDS && kind != D3DXIFF_DIB)
+  if (kind != D3DXIFF_BMP && kind != D3DXIFF_PNG && kind != D3DXIFF_DDS && kind != D3DXIFF_DIB && kind != D3DXIFF_TGA &&
+      kind != D3DXIFF_JPG)
     return D3DERR_INVALIDCALL;
   const bool whole = !rect || (rect->left == 0 && rect->top == 0 && UINT(rect->right) == levels[0].width &&
                                UINT(rect->bottom) == levels[0].height);
@@ -110,7 +51,15 @@ HRESULT Encode(D3DXIMAGE_FILEFORMAT kind, D3DFORMAT format, std::vector<Level> l
   if (!LevelToArgb(format, levels[0], &argb)) return D3DERR_NOTAVAILABLE;
   if (!whole) argb = Crop(argb, *rect);
   const bool alpha = HasAlpha(format);
-  const bool ok = kind == D3DXIFF_PNG ? EncodePng(argb, alpha, file) : EncodeBmp(argb, alpha, file);
+  bool ok = false;
+  if (kind == D3DXIFF_PNG)
+    ok = EncodePng(argb, alpha, file);
+  else if (kind == D3DXIFF_TGA)
+    ok = EncodeTga(argb, alpha, file);
+  else if (kind == D3DXIFF_JPG)
+    ok = EncodeJpeg(argb, file);
+  else
+    ok = EncodeBmp(argb, alpha, file);
   return ok ? D3D_OK : D3DERR_NOTAVAILABLE;
 }
 
@@ -125,7 +74,8 @@ HRESULT EncodeSurface(const char* call, D3DXIMAGE_FILEFORMAT kind, IDirect3DSurf
                UINT(rect->right) > levels[0].width || UINT(rect->bottom) > levels[0].height))
     return Fail(D3DERR_INVALIDCALL, call, "the rectangle is empty or leaves the surface");
   if (HRESULT hr = Encode(kind, format, std::move(levels), rect, file); FAILED(hr))
-    return Fail(hr, call, hr == D3DERR_INVALIDCALL ? "only BMP, PNG and DDS files are written" : "unreadable format");
+    return Fail(hr, call,
+                hr == D3DERR_INVALIDCALL ? "only BMP, PNG, TGA, JPEG and DDS files are written" : "unreadable format");
   return D3D_OK;
 }
 
@@ -145,7 +95,8 @@ HRESULT EncodeTexture(const char* call, D3DXIMAGE_FILEFORMAT kind, IDirect3DBase
     if (FAILED(hr)) return Fail(hr, call, "cannot read a texture level back");
   }
   if (HRESULT hr = Encode(kind, format, std::move(levels), nullptr, file); FAILED(hr))
-    return Fail(hr, call, hr == D3DERR_INVALIDCALL ? "only BMP, PNG and DDS files are written" : "unreadable format");
+    return Fail(hr, call,
+                hr == D3DERR_INVALIDCALL ? "only BMP, PNG, TGA, JPEG and DDS files are written" : "unreadable format");
   return D3D_OK;
 }
 

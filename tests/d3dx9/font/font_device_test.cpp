@@ -141,7 +141,7 @@ TEST_F(FontDeviceTest, DescriptionMetricsAndDevice) {
 }
 
 // The W forms: the same description and metrics in WCHARs, and the same pixels for the same
-// text; characters the font has no glyph slot for draw as its default character.
+// text; a character the face lacks draws its missing-glyph box, as the default character does.
 TEST_F(FontDeviceTest, WideFormsDescribeAndDrawLikeTheNarrowOnes) {
   ASSERT_EQ(D3DXCreateFontW(device_, -13, 0, FW_BOLD, 1, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                             ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Arial", &font_),
@@ -171,7 +171,7 @@ TEST_F(FontDeviceTest, WideFormsDescribeAndDrawLikeTheNarrowOnes) {
   EXPECT_EQ(font_->DrawTextW(nullptr, L"Gr\u00FC\u2713e", -1, &wide_rect, DT_LEFT | DT_TOP, kYellow), 15);
   EXPECT_EQ(device_->EndScene(), D3D_OK);
   ReadBack();
-  EXPECT_TRUE(pixels_ == narrow_pixels) << "U+00FC is byte 0xFC, U+2713 the default character";
+  EXPECT_TRUE(pixels_ == narrow_pixels) << "U+00FC is byte 0xFC; the face has neither U+2713 nor the default character";
   EXPECT_EQ(font_->DrawTextW(nullptr, nullptr, -1, &wide_rect, DT_LEFT, kYellow), 0);
   RECT measured{0, 0, 0, 0};
   EXPECT_EQ(font_->DrawTextW(nullptr, L"Gr\u00FCxyz", 3, &measured, DT_CALCRECT, kYellow),

@@ -4,12 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <climits>
 #include <string>
 #include <vector>
 
 namespace lumaveil::d3dx9::font {
 namespace {
+
+// Advances from a table for U+0000..U+00FF, 20 px beyond.
+struct TableAdvances final : CharAdvances {
+  std::array<int, 256> table;
+  int Advance(char32_t ch) override { return ch < table.size() ? table[ch] : 20; }
+};
 
 class TextLayoutTest : public ::testing::Test {
  protected:
@@ -18,11 +25,14 @@ class TextLayoutTest : public ::testing::Test {
     advances_[' '] = 5;
     advances_['W'] = 13;
     advances_['\t'] = 7;  // only seen without DT_EXPANDTABS
-    metrics_ = {12, 15, 8, &advances_};
+    metrics_ = {12, 15, 8, &table_};
   }
 
+  // The bytes of `text` as the code points U+0000..U+00FF.
   LayoutResult Layout(const std::string& text, DWORD format, RECT rect = {100, 50, 300, 250}) {
-    return LayoutText(text.data(), text.size(), rect, format, metrics_, &placed_);
+    std::u32string chars(text.begin(), text.end());
+    for (size_t i = 0; i < text.size(); ++i) chars[i] = static_cast<unsigned char>(text[i]);
+    return LayoutText(chars.data(), chars.size(), rect, format, metrics_, &placed_);
   }
 
   // "ch@x,baseline" for each placed character, to compare whole layouts at once.
@@ -35,10 +45,20 @@ class TextLayoutTest : public ::testing::Test {
     return out;
   }
 
-  std::array<int, 256> advances_;
+  TableAdvances table_;
+  std::array<int, 256>& advances_ = table_.table;
   LayoutMetrics metrics_;
   std::vector<PlacedChar> placed_;
 };
+
+TEST_F(TextLayoutTest, CharactersBeyondLatin1AreLaidOutByTheirOwnAdvances) {
+  const std::u32string text = U"a\u4E2D\u6587b";  // 10 + 20 + 20 px before the b
+  LayoutText(text.data(), text.size(), RECT{0, 0, 200, 50}, 0, metrics_, &placed_);
+  ASSERT_EQ(placed_.size(), 4u);
+  EXPECT_EQ(placed_[1].ch, U'\u4E2D');
+  EXPECT_EQ(placed_[2].x, 30);
+  EXPECT_EQ(placed_[3].x, 50);
+}
 
 TEST_F(TextLayoutTest, LinesStartAtTheRectangleAndAdvanceByTheCellHeight) {
   struct Case {

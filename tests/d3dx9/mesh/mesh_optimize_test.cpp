@@ -97,3 +97,78 @@ TEST_F(OptimizeTest, RefusesBadFlagsLockedAttributesAndIndicesPastTheVertices) {
 }
 
 }  // namespace
+
+namespace {
+
+// Vertices fetched per triangle with a FIFO cache of `size` entries (the miss ratio).
+double MissRatio(const std::vector<DWORD>& indices, size_t size) {
+  std::vector<DWORD> fifo;
+  size_t misses = 0;
+  for (DWORD v : indices) {
+    if (std::find(fifo.begin(), fifo.end(), v) != fifo.end()) continue;
+    ++misses;
+    fifo.push_back(v);
+    if (fifo.size() > size) fifo.erase(fifo.begin());
+  }
+  return double(misses) / double(indices.size() / 3);
+}
+
+// A 24 x 24 grid of quads whose faces come in a scrambled order, in two subsets (left and right
+// halves): VERTEXCACHE keeps each subset's faces, orders them for the cache and numbers the
+// vertices by first use.
+TEST_F(MeshTest, VertexCacheOrderCutsTheMissesAndKeepsEveryFace) {
+  constexpr DWORD kSide = 24, kFaces = kSide * kSide * 2, kVertices = (kSide + 1) * (kSide + 1);
+  std::vector<DWORD> grid, attributes;
+  for (DWORD y = 0; y < kSide; ++y)
+    for (DWORD x = 0; x < kSide; ++x) {
+      const DWORD a = y * (kSide + 1) + x, b = a + 1, c = a + kSide + 1, d = c + 1;
+      grid.insert(grid.end(), {a, b, c, c, b, d});
+      attributes.insert(attributes.end(), 2, x < kSide / 2 ? 0 : 1);
+    }
+  // Scrambled: face f goes to (f * 7919) mod kFaces (7919 is prime, so this is a permutation).
+  std::vector<DWORD> scrambled(grid.size()), scrambled_attributes(kFaces);
+  for (DWORD f = 0; f < kFaces; ++f) {
+    const DWORD to = DWORD((uint64_t(f) * 7919) % kFaces);
+    std::copy_n(grid.begin() + f * 3, 3, scrambled.begin() + to * 3);
+    scrambled_attributes[to] = attributes[f];
+  }
+  std::vector<Position> vertices;
+  for (DWORD v = 0; v < kVertices; ++v) vertices.push_back({float(v % (kSide + 1)), float(v / (kSide + 1)), 0});
+  ID3DXMesh* mesh = nullptr;
+  ASSERT_EQ(D3DXCreateMeshFVF(kFaces, kVertices, D3DXMESH_MANAGED | D3DXMESH_32BIT, D3DFVF_XYZ, device_, &mesh),
+            D3D_OK);
+  Own(mesh);
+  Fill(mesh, vertices, scrambled, scrambled_attributes);
+  const double before = MissRatio(scrambled, 16);
+
+  std::vector<DWORD> face_remap(kFaces);
+  ID3DXBuffer* vertex_remap = nullptr;
+  ASSERT_EQ(mesh->OptimizeInplace(D3DXMESHOPT_VERTEXCACHE, nullptr, nullptr, face_remap.data(), &vertex_remap), D3D_OK);
+  const std::vector<DWORD> indices = Indices(mesh);
+  const double after = MissRatio(indices, 16);
+  EXPECT_GT(before, 1.5);
+  EXPECT_LT(after, 0.8) << "from " << before;
+  // Every face is still there: new face f is old face face_remap[f], through the vertex remap.
+  ASSERT_NE(vertex_remap, nullptr);
+  const DWORD* old_vertex = static_cast<const DWORD*>(vertex_remap->GetBufferPointer());
+  std::vector<bool> seen(kFaces, false);
+  for (DWORD f = 0; f < kFaces; ++f) {
+    const DWORD old = face_remap[f];
+    ASSERT_LT(old, kFaces);
+    EXPECT_FALSE(seen[old]);
+    seen[old] = true;
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(old_vertex[indices[f * 3 + c]], scrambled[old * 3 + c]);
+  }
+  vertex_remap->Release();
+  // Vertices by first use; the subsets stay sorted.
+  DWORD next = 0;
+  for (DWORD i : indices) {
+    ASSERT_LE(i, next);
+    if (i == next) ++next;
+  }
+  const std::vector<DWORD> sorted = Attributes(mesh);
+  EXPECT_TRUE(std::is_sorted(sorted.begin(), sorted.end()));
+  EXPECT_EQ(Table(mesh).size(), 2u);
+}
+
+}  // namespace

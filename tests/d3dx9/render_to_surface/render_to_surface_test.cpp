@@ -36,27 +36,7 @@ class RenderToSurfaceTest : public ::testing::Test {
     return Hold(s);
   }
   // A surface's texels, read back whatever its pool.
-  std::vector<uint32_t> Texels(IDirect3DSurface9* s) {
-    D3DSURFACE_DESC desc;
-    s->GetDesc(&desc);
-    IDirect3DSurface9* copy = s;
-    if (desc.Pool == D3DPOOL_DEFAULT) {
-      EXPECT_EQ(device_->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy,
-                                                     nullptr),
-                D3D_OK);
-      Hold(copy);
-      EXPECT_EQ(device_->GetRenderTargetData(s, copy), D3D_OK);
-    }
-    D3DLOCKED_RECT locked;
-    EXPECT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-    std::vector<uint32_t> out;
-    for (UINT y = 0; y < desc.Height; ++y) {
-      const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch);
-      out.insert(out.end(), row, row + desc.Width);
-    }
-    copy->UnlockRect();
-    return out;
-  }
+  std::vector<uint32_t> Texels(IDirect3DSurface9* s) { return SurfaceTexels(s); }
 
   HeadlessWindowAndDevice headless_;
   IDirect3DDevice9* device_ = nullptr;

@@ -51,6 +51,32 @@ TEST(Filter, BoxHalveAveragesEachQuadWithRounding) {
   EXPECT_EQ(square.texels, (std::vector<uint32_t>{0x03030303u, 0x05050505u, 0x0B0B0B0Bu, 0x0D0D0D0Du}));
 }
 
+// The point mip filter keeps each quad's top-left texel (a row or column of one: every second
+// texel); the default and the box filters average.
+TEST(Filter, MipFilterPointTakesTheTopLeftTexelOfEachQuad) {
+  std::vector<uint32_t> ramp;
+  for (uint32_t y = 0; y < 4; ++y)
+    for (uint32_t x = 0; x < 4; ++x) ramp.push_back(0x01010101u * (x + 4 * y));
+  for (DWORD filter :
+       {DWORD(D3DX_FILTER_POINT), DWORD(D3DX_FILTER_NONE), DWORD(D3DX_FILTER_POINT | D3DX_FILTER_DITHER)}) {
+    SCOPED_TRACE(filter);
+    ArgbImage square = picture(4, 4, ramp);
+    HalveWith(&square, filter);
+    EXPECT_EQ(square.texels, (std::vector<uint32_t>{0x00000000u, 0x02020202u, 0x08080808u, 0x0A0A0A0Au}));
+    HalveWith(&square, filter);
+    EXPECT_EQ(square.texels, (std::vector<uint32_t>{0u}));
+  }
+  ArgbImage row = picture(4, 1, {1, 2, 3, 4});
+  HalveWith(&row, D3DX_FILTER_POINT);
+  EXPECT_EQ(row.texels, (std::vector<uint32_t>{1, 3}));
+  for (DWORD filter : {DWORD(D3DX_DEFAULT), DWORD(D3DX_FILTER_BOX), DWORD(D3DX_FILTER_TRIANGLE)}) {
+    ArgbImage averaged = picture(4, 4, ramp), box = averaged;
+    HalveWith(&averaged, filter);
+    BoxHalve(&box);
+    EXPECT_EQ(averaged.texels, box.texels) << filter;
+  }
+}
+
 TEST(Filter, FullChainLengths) {
   struct Case {
     uint32_t w, h, levels;

@@ -101,6 +101,7 @@ TEST_F(SaveDeviceTest, EachFileFormatRoundTripsWithItsImageInfo) {
       {D3DXIFF_BMP, D3DFMT_A8R8G8B8, D3DFMT_A8R8G8B8, true}, {D3DXIFF_BMP, D3DFMT_X8R8G8B8, D3DFMT_R8G8B8, false},
       {D3DXIFF_PNG, D3DFMT_A8R8G8B8, D3DFMT_A8R8G8B8, true}, {D3DXIFF_PNG, D3DFMT_X8R8G8B8, D3DFMT_R8G8B8, false},
       {D3DXIFF_DDS, D3DFMT_A8R8G8B8, D3DFMT_A8R8G8B8, true}, {D3DXIFF_DDS, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, false},
+      {D3DXIFF_TGA, D3DFMT_A8R8G8B8, D3DFMT_A8R8G8B8, true}, {D3DXIFF_TGA, D3DFMT_X8R8G8B8, D3DFMT_R8G8B8, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "file " << c.kind << " surface " << c.surface);
@@ -119,6 +120,29 @@ TEST_F(SaveDeviceTest, EachFileFormatRoundTripsWithItsImageInfo) {
         const uint32_t want = c.alphaKept ? Texel(0, x, y) : (Texel(0, x, y) | 0xFF000000);
         EXPECT_EQ(texels[y * 6 + x], want) << x << "," << y;
       }
+  }
+}
+
+// JPEG is lossy: a picture of flat 8x8 blocks comes back within a few steps per channel.
+TEST_F(SaveDeviceTest, JpegKeepsThePictureCloselyWithoutAlpha) {
+  IDirect3DTexture9* t = Texture(D3DFMT_A8R8G8B8, 16, 8);
+  D3DLOCKED_RECT locked;
+  ASSERT_EQ(t->LockRect(0, &locked, nullptr, 0), D3D_OK);
+  for (UINT y = 0; y < 8; ++y)
+    for (UINT x = 0; x < 16; ++x)
+      reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch)[x] = x < 8 ? 0x80C06030u
+                                                                                                     : 0x8030A0E0u;
+  t->UnlockRect(0);
+  ASSERT_EQ(D3DXSaveSurfaceToFileA(path_.c_str(), D3DXIFF_JPG, Level0(t), nullptr, nullptr), D3D_OK);
+  D3DXIMAGE_INFO info{};
+  const std::vector<uint32_t> texels = Load(0, &info);
+  EXPECT_EQ(info.ImageFileFormat, D3DXIFF_JPG);
+  ASSERT_EQ(texels.size(), 128u);
+  for (UINT i = 0; i < 128; ++i) {
+    const uint32_t want = (i % 16) < 8 ? 0xFFC06030u : 0xFF30A0E0u;
+    EXPECT_EQ(texels[i] >> 24, 0xFFu) << i;
+    for (int shift = 0; shift < 24; shift += 8)
+      EXPECT_NEAR(int(texels[i] >> shift & 0xFF), int(want >> shift & 0xFF), 6) << i;
   }
 }
 
@@ -202,7 +226,7 @@ TEST_F(SaveDeviceTest, BadRequestsFailWithoutWriting) {
       {"empty file name", D3DXSaveSurfaceToFileA("", D3DXIFF_PNG, surface, nullptr, nullptr)},
       {"rectangle past the edge", D3DXSaveSurfaceToFileA(path_.c_str(), D3DXIFF_PNG, surface, nullptr, &outside)},
       {"empty rectangle", D3DXSaveSurfaceToFileA(path_.c_str(), D3DXIFF_PNG, surface, nullptr, &empty)},
-      {"a format not written", D3DXSaveSurfaceToFileA(path_.c_str(), D3DXIFF_JPG, surface, nullptr, nullptr)},
+      {"a format not written", D3DXSaveSurfaceToFileA(path_.c_str(), D3DXIFF_HDR, surface, nullptr, nullptr)},
       {"an unknown format", D3DXSaveTextureToFileA(path_.c_str(), D3DXIMAGE_FILEFORMAT(77), t, nullptr)},
       {"NULL texture", D3DXSaveTextureToFileA(path_.c_str(), D3DXIFF_DDS, nullptr, nullptr)},
       {"a folder that does not exist",
@@ -211,7 +235,7 @@ TEST_F(SaveDeviceTest, BadRequestsFailWithoutWriting) {
   for (const Case& c : cases) EXPECT_EQ(c.got, D3DERR_INVALIDCALL) << c.what;
   EXPECT_EQ(std::fopen(path_.c_str(), "rb"), nullptr) << "nothing was written";
   ID3DXBuffer* none = reinterpret_cast<ID3DXBuffer*>(1);
-  EXPECT_EQ(D3DXSaveTextureToFileInMemory(&none, D3DXIFF_TGA, t, nullptr), D3DERR_INVALIDCALL);
+  EXPECT_EQ(D3DXSaveTextureToFileInMemory(&none, D3DXIFF_PFM, t, nullptr), D3DERR_INVALIDCALL);
   EXPECT_EQ(none, nullptr);
 }
 
