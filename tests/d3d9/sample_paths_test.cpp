@@ -7,7 +7,9 @@
 //   log2) gives each lane what SampleTexture gives it alone with its quad's derivatives,
 //   also for footprints placed next to every point where the choice of levels changes.
 // Results must be identical, for every filter, mip filter and address mode, including
-// coordinates the four-lane path declines (huge, infinite, NaN).
+// coordinates the four-lane path declines (huge, infinite, NaN). The quad tests run with
+// the four-lane path alone and with pairs of probes (probe_pairs.h) where the processor
+// has them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +22,7 @@
 
 #include "core/fast_log2.h"
 #include "core/footprint.h"
+#include "core/probe_pairs.h"
 #include "core/sample.h"
 
 namespace {
@@ -142,7 +145,20 @@ void SampleOne(const TextureView& view, const SamplerParams& s, float u, float v
     SampleTexture(view, s, 1, &u, &v, nullptr, nullptr, nullptr, nullptr, lod, nullptr, out);
 }
 
-TEST(SamplePathsTest, QuadMatchesLaneByLane) {
+// Parameter: whether anisotropic probes may go in pairs.
+class ProbePathsTest : public testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    EnableProbePairs(GetParam());
+    if (GetParam() && !ProbePairsEnabled()) GTEST_SKIP() << "this processor has no pair path";
+  }
+  void TearDown() override { EnableProbePairs(true); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Paths, ProbePathsTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Pairs" : "FourLanes"; });
+
+TEST_P(ProbePathsTest, QuadMatchesLaneByLane) {
   // Sides that are powers of two (Wrap and Mirror addressed four lanes at once) and sides
   // that are not, with tiles cut off at the right and bottom edges (addressed texel by texel).
   struct Size {
@@ -189,7 +205,7 @@ TEST(SamplePathsTest, QuadMatchesLaneByLane) {
   }
 }
 
-TEST(SamplePathsTest, AnisotropicProbesMatchSingleProbes) {
+TEST_P(ProbePathsTest, AnisotropicProbesMatchSingleProbes) {
   Chain chain(11);
   std::mt19937 rng(77);
   int averaged = 0;
@@ -323,7 +339,7 @@ TEST(SamplePathsTest, FourFootprintsChooseTheLevelsOfOne) {
   EXPECT_LT(exact, 3 * 4 * 4000 * 4);  // the approximation is taken
 }
 
-TEST(SamplePathsTest, QuadsMatchLaneByLaneNearLevelBoundaries) {
+TEST_P(ProbePathsTest, QuadsMatchLaneByLaneNearLevelBoundaries) {
   Chain chain(13);
   std::mt19937 rng(4242);
   for (const FilterCase& fc : kFilters) {

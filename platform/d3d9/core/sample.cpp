@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "footprint.h"
+#include "probe_pairs.h"
 #include "sample_float.h"
 #include "sample_rules.h"
 #if defined(__SSE2__)
@@ -316,7 +317,8 @@ inline __m128i Address4(__m128i i, uint32_t n, Address mode, __m128i* outside) {
 // The chosen levels as FilterLevel4 reads them and their blend weights, set up once per quad
 // (`second`, `frac` and `keep` only where the levels are blended).
 struct Levels4 {
-  Levels4(const TextureView& view, const LevelChoice& c) : first(view.level[c.level0]), blend(c.frac != 0) {
+  Levels4(const TextureView& view, const LevelChoice& c)
+      : first(view.level[c.level0]), blend(c.frac != 0), frac_weight(c.frac) {
     if (!blend) return;
     second = Level4(view.level[c.level0 + 1]);
     frac = _mm_set1_epi16(short(c.frac));
@@ -324,6 +326,7 @@ struct Levels4 {
   }
   Level4 first, second;
   bool blend;
+  uint32_t frac_weight;
   __m128i frac, keep;
 };
 
@@ -348,14 +351,19 @@ inline bool Probe4(const Levels4& levels, const SamplerParams& s, uint32_t borde
 
 // Channel sums of a quad's probes: for each lane, the sum over `probes` probes along the
 // shared axis, one probe offset of all four lanes per step (the scalar path's sums: the
-// same coordinates, texels and integer additions). A single probe is Probe4 itself.
+// same coordinates, texels and integer additions), pairs of them inside the levels on
+// processors with the pair path (probe_pairs.h). A single probe is Probe4 itself.
 inline bool SumProbes4(const Levels4& levels, const SamplerParams& s, uint32_t border, int probes, const float* u,
-                       const float* v, float axis_u, float axis_v, __m128i* lo, __m128i* hi) {
+                       const float* v, float axis_u, float axis_v, bool pairs, __m128i* lo, __m128i* hi) {
   const __m128 pu = _mm_loadu_ps(u), pv = _mm_loadu_ps(v);
   if (probes == 1) return Probe4(levels, s, border, pu, pv, lo, hi);
   const __m128 au = _mm_set1_ps(axis_u), av = _mm_set1_ps(axis_v);
   *lo = *hi = _mm_setzero_si128();
-  for (int p = 0; p < probes; ++p) {
+  int p = 0;
+  if (pairs)
+    p = SumProbePairs(*levels.first.level, levels.blend ? levels.second.level : nullptr, levels.frac_weight, probes,
+                      u, v, axis_u, axis_v, lo, hi);
+  for (; p < probes; ++p) {
     __m128 t = _mm_set1_ps(ProbeOffset(p, probes));
     __m128i plo, phi;
     if (!Probe4(levels, s, border, _mm_add_ps(pu, _mm_mul_ps(au, t)), _mm_add_ps(pv, _mm_mul_ps(av, t)), &plo, &phi))
@@ -373,6 +381,7 @@ struct Sampler {
   const SamplerParams& s;
   uint32_t border;
   FootprintRule rule;
+  bool pairs = ProbePairsEnabled();
 
   Sampler(const TextureView& v, const SamplerParams& p)
       : view(v),
@@ -411,7 +420,8 @@ struct Sampler {
     if (c.linear) {
       int probes = c.magnify ? 1 : f.probes;
       __m128i lo, hi;
-      if (SumProbes4(Levels4(view, c), s, border, probes, u + first, v + first, f.axis_u, f.axis_v, &lo, &hi)) {
+      if (SumProbes4(Levels4(view, c), s, border, probes, u + first, v + first, f.axis_u, f.axis_v, pairs, &lo,
+                     &hi)) {
         // Lane l's b, g, r, a as floats, transposed into one register per channel.
         const __m128i zero = _mm_setzero_si128();
         __m128 b = _mm_cvtepi32_ps(_mm_unpacklo_epi16(lo, zero)), g = _mm_cvtepi32_ps(_mm_unpackhi_epi16(lo, zero));
