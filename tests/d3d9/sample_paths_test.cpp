@@ -289,15 +289,22 @@ Derivatives BoundaryFootprint(std::mt19937& rng, const TexLevel& base, uint32_t 
 }
 
 TEST(SamplePathsTest, FastLog2IsCloseToStdLog2) {
-  float worst = 0;
-  for (uint32_t bits = 0x33800000u; bits <= 0x4B800000u; bits += 97) {  // 2^-24 .. 2^24
-    float x;
-    std::memcpy(&x, &bits, sizeof x);
-    alignas(16) float got[4];
-    _mm_store_ps(got, FastLog2(_mm_set1_ps(x)));
-    worst = std::max(worst, std::fabs(got[0] - std::log2(x)));
+  struct Range {
+    uint32_t first_bits, last_bits;
+    float bound;
+  };
+  // 2^-24 .. 2^24, and the squared lengths the footprints take: 2^-56 .. 2^56.
+  for (Range r : {Range{0x33800000u, 0x4B800000u, std::exp2(-18.0f)}, Range{0x23800000u, 0x5B800000u, std::exp2(-17.0f)}}) {
+    float worst = 0;
+    for (uint32_t bits = r.first_bits; bits <= r.last_bits; bits += 97) {
+      float x;
+      std::memcpy(&x, &bits, sizeof x);
+      alignas(16) float got[4];
+      _mm_store_ps(got, FastLog2(_mm_set1_ps(x)));
+      worst = std::max(worst, std::fabs(got[0] - std::log2(x)));
+    }
+    EXPECT_LT(worst, r.bound) << std::hex << r.first_bits;
   }
-  EXPECT_LT(worst, std::exp2(-18.0f));
 }
 
 // FootprintsOf4 against FootprintOf: the same probes and axis, and a lod that chooses the
