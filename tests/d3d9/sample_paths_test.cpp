@@ -391,4 +391,49 @@ TEST_P(ProbePathsTest, QuadsMatchLaneByLaneNearLevelBoundaries) {
   }
 }
 
+// Batches of four quads inside the texture, neighbours often sharing their footprint (so
+// their levels): single probes (magnified or isotropic) go a quad pair at a time on the
+// pair path, anisotropic ones two probes at a time; some quads straddle the texture's edge.
+TEST_P(ProbePathsTest, QuadBatchesInsideMatchLaneByLane) {
+  Chain chain(17);
+  std::mt19937 rng(31);
+  std::uniform_real_distribution<float> inside(0.02f, 0.98f), edge(-0.01f, 0.01f);
+  for (const FilterCase& fc : kFilters) {
+    for (const auto& address : kAddressPairs) {
+      SamplerParams s = MakeSampler(fc, address);
+      for (int call = 0; call < 80; ++call) {
+        float u[16], v[16];
+        Derivatives f = RandomFootprint(rng);
+        for (int q = 0; q < 4; ++q) {
+          if (rng() % 3 == 0) f = RandomFootprint(rng);
+          float* qu = u + 4 * q;
+          float* qv = v + 4 * q;
+          bool at_edge = rng() % 8 == 0;
+          qu[0] = at_edge ? edge(rng) : inside(rng);
+          qv[0] = at_edge ? 1.0f + edge(rng) : inside(rng);
+          qu[1] = qu[0] + f.dudx;
+          qv[1] = qv[0] + f.dvdx;
+          qu[2] = qu[0] + f.dudy;
+          qv[2] = qv[0] + f.dvdy;
+          qu[3] = qu[1] + f.dudy;
+          qv[3] = qv[1] + f.dvdy;
+        }
+        float quad[4][16];
+        float* out[4] = {quad[0], quad[1], quad[2], quad[3]};
+        SampleQuads(chain.view(), s, 4, u, v, out);
+        for (int i = 0; i < 16; ++i) {
+          const float* qu = u + i / 4 * 4;
+          const float* qv = v + i / 4 * 4;
+          Derivatives d{qu[1] - qu[0], qv[1] - qv[0], qu[2] - qu[0], qv[2] - qv[0]};
+          float lane[4];
+          SampleOne(chain.view(), s, u[i], v[i], &d, nullptr, lane);
+          for (int c = 0; c < 4; ++c)
+            ASSERT_EQ(quad[c][i], lane[c]) << "filter " << (&fc - kFilters) << " address " << (&address - kAddressPairs)
+                                           << " call " << call << " lane " << i << " channel " << c;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -115,34 +115,54 @@ AVX2 inline bool FilterLevel8(const Level8& level, __m256 u, __m256 v, __m256i* 
   return true;
 }
 
+// The blend of a probe's levels: `second` only where the levels are blended, by
+// blend_frac / 256 (16-bit lanes).
+AVX2 inline bool ProbeLevels8(const TexLevel& first, const TexLevel* second, __m256i blend_frac, __m256 u, __m256 v,
+                              __m256i* a, __m256i* b) {
+  const __m256 limit = _mm256_set1_ps(65536.0f);
+  const __m256 abs_mask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
+  __m256 in_range = _mm256_and_ps(_mm256_cmp_ps(_mm256_and_ps(u, abs_mask), limit, _CMP_LT_OQ),
+                                  _mm256_cmp_ps(_mm256_and_ps(v, abs_mask), limit, _CMP_LT_OQ));
+  if (_mm256_movemask_ps(in_range) != 0xFF) return false;
+  if (!FilterLevel8(Level8Of(first), u, v, a, b)) return false;
+  if (!second) return true;
+  __m256i a1, b1;
+  if (!FilterLevel8(Level8Of(*second), u, v, &a1, &b1)) return false;
+  const __m256i blend_keep = _mm256_sub_epi16(_mm256_set1_epi16(256), blend_frac);
+  *a = Lerp16(*a, a1, blend_keep, blend_frac);
+  *b = Lerp16(*b, b1, blend_keep, blend_frac);
+  return true;
+}
+
+AVX2 bool FilterQuads(const TexLevel& first, const TexLevel* second, const uint32_t frac[2], const float* u,
+                      const float* v, __m128i lo[2], __m128i hi[2]) {
+  __m256i a, b;
+  const __m256i blend_frac = _mm256_set_m128i(_mm_set1_epi16(short(frac[1])), _mm_set1_epi16(short(frac[0])));
+  if (!ProbeLevels8(first, second, blend_frac, _mm256_loadu_ps(u), _mm256_loadu_ps(v), &a, &b)) return false;
+  // a holds lanes 0, 1 of each quad (one per 128-bit half), b lanes 2, 3.
+  lo[0] = _mm256_castsi256_si128(a);
+  lo[1] = _mm256_extracti128_si256(a, 1);
+  hi[0] = _mm256_castsi256_si128(b);
+  hi[1] = _mm256_extracti128_si256(b, 1);
+  return true;
+}
+
 AVX2 int SumPairs(const TexLevel& first, const TexLevel* second, uint32_t frac, int probes, const float* u,
                   const float* v, float axis_u, float axis_v, __m128i* lo, __m128i* hi) {
-  const Level8 level0 = Level8Of(first);
-  const Level8 level1 = Level8Of(second ? *second : first);
-  const __m256i blend_frac = _mm256_set1_epi16(short(frac)), blend_keep = _mm256_set1_epi16(short(256 - frac));
   const __m128 pu4 = _mm_loadu_ps(u), pv4 = _mm_loadu_ps(v);
   const __m256 pu = _mm256_set_m128(pu4, pu4), pv = _mm256_set_m128(pv4, pv4);
   const __m256 au = _mm256_set1_ps(axis_u), av = _mm256_set1_ps(axis_v);
-  const __m256 limit = _mm256_set1_ps(65536.0f);
-  const __m256 abs_mask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
+  const __m256i blend_frac = _mm256_set1_epi16(short(frac));
   __m256i sum01 = _mm256_setzero_si256(), sum23 = _mm256_setzero_si256();
   int p = 0;
   for (; p + 1 < probes; p += 2) {
     // The four-lane path's probe offsets, lanes 0..3 at probe p, 4..7 at p + 1.
     float t0 = (float(p) + 0.5f) / float(probes) - 0.5f, t1 = (float(p + 1) + 0.5f) / float(probes) - 0.5f;
     const __m256 t = _mm256_set_m128(_mm_set1_ps(t1), _mm_set1_ps(t0));
-    __m256 pair_u = _mm256_add_ps(pu, _mm256_mul_ps(au, t)), pair_v = _mm256_add_ps(pv, _mm256_mul_ps(av, t));
-    __m256 in_range = _mm256_and_ps(_mm256_cmp_ps(_mm256_and_ps(pair_u, abs_mask), limit, _CMP_LT_OQ),
-                                    _mm256_cmp_ps(_mm256_and_ps(pair_v, abs_mask), limit, _CMP_LT_OQ));
-    if (_mm256_movemask_ps(in_range) != 0xFF) break;
     __m256i a, b;
-    if (!FilterLevel8(level0, pair_u, pair_v, &a, &b)) break;
-    if (second) {
-      __m256i a1, b1;
-      if (!FilterLevel8(level1, pair_u, pair_v, &a1, &b1)) break;
-      a = Lerp16(a, a1, blend_keep, blend_frac);
-      b = Lerp16(b, b1, blend_keep, blend_frac);
-    }
+    if (!ProbeLevels8(first, second, blend_frac, _mm256_add_ps(pu, _mm256_mul_ps(au, t)),
+                      _mm256_add_ps(pv, _mm256_mul_ps(av, t)), &a, &b))
+      break;
     sum01 = _mm256_add_epi16(sum01, a);  // 16 probes of 255 fit in 16 bits
     sum23 = _mm256_add_epi16(sum23, b);
   }
@@ -162,6 +182,11 @@ void EnableProbePairs(bool on) { Enabled().store(on && HostHasAvx2(), std::memor
 int SumProbePairs(const TexLevel& first, const TexLevel* second, uint32_t frac, int probes, const float* u,
                   const float* v, float axis_u, float axis_v, __m128i* lo, __m128i* hi) {
   return SumPairs(first, second, frac, probes, u, v, axis_u, axis_v, lo, hi);
+}
+
+bool FilterQuadPair(const TexLevel& first, const TexLevel* second, const uint32_t frac[2], const float* u,
+                    const float* v, __m128i lo[2], __m128i hi[2]) {
+  return FilterQuads(first, second, frac, u, v, lo, hi);
 }
 #else
 bool ProbePairsEnabled() { return false; }

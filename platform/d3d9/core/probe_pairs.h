@@ -1,8 +1,9 @@
-// Anisotropic probes two at a time in 256-bit registers (AVX2), for processors that have
-// it: the four lanes of a quad at two probe offsets per step, with the arithmetic of the
-// four-lane bilinear filter in sample.cpp lane by lane, so the sums are the same integers.
-// Only pairs whose footprints lie inside every level read are taken; the caller goes on
-// from the first pair that is not with the four-lane path.
+// Bilinear probes eight lanes at a time in 256-bit registers (AVX2), for processors that
+// have it: the four lanes of a quad at two anisotropic probe offsets per step, or one probe
+// of two quads on the same levels, with the arithmetic of the four-lane bilinear filter in
+// sample.cpp lane by lane, so the results are the same integers. Only lanes whose
+// footprints lie inside every level read are taken; the caller handles the rest with the
+// four-lane path.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +29,13 @@ void EnableProbePairs(bool on);
 // (or NaN) or a footprint not wholly inside a level.
 int SumProbePairs(const TexLevel& first, const TexLevel* second, uint32_t frac, int probes, const float* u,
                   const float* v, float axis_u, float axis_v, __m128i* lo, __m128i* hi);
+
+// One probe of each lane of two quads (lanes u[0..7], v[0..7]) on the same level, quad k
+// blended with `second` by frac[k] / 256 (0 gives the first level's texel, as without the
+// blend), as the four-lane filter gives each quad: quad k's lanes 0, 1 in lo[k], 2, 3 in
+// hi[k]. False (nothing written) under the conditions SumProbePairs stops at.
+bool FilterQuadPair(const TexLevel& first, const TexLevel* second, const uint32_t frac[2], const float* u,
+                    const float* v, __m128i lo[2], __m128i hi[2]);
 #endif
 
 }  // namespace lumaveil::d3d9::core

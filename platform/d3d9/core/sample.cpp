@@ -375,6 +375,11 @@ inline bool SumProbes4(const Levels4& levels, const SamplerParams& s, uint32_t b
 }
 #endif
 
+// Whether two choices filter the same way from the same level (the blend weights may differ).
+inline bool SameFirstLevel(const LevelChoice& a, const LevelChoice& b) {
+  return a.level0 == b.level0 && a.linear == b.linear;
+}
+
 // What a call shares between its pixels.
 struct Sampler {
   const TextureView& view;
@@ -422,22 +427,47 @@ struct Sampler {
       __m128i lo, hi;
       if (SumProbes4(Levels4(view, c), s, border, probes, u + first, v + first, f.axis_u, f.axis_v, pairs, &lo,
                      &hi)) {
-        // Lane l's b, g, r, a as floats, transposed into one register per channel.
-        const __m128i zero = _mm_setzero_si128();
-        __m128 b = _mm_cvtepi32_ps(_mm_unpacklo_epi16(lo, zero)), g = _mm_cvtepi32_ps(_mm_unpackhi_epi16(lo, zero));
-        __m128 r = _mm_cvtepi32_ps(_mm_unpacklo_epi16(hi, zero)), a = _mm_cvtepi32_ps(_mm_unpackhi_epi16(hi, zero));
-        _MM_TRANSPOSE4_PS(b, g, r, a);
-        const __m128 k = _mm_set1_ps(1.0f / (255.0f * float(probes)));
-        _mm_storeu_ps(out[0] + first, _mm_mul_ps(r, k));
-        _mm_storeu_ps(out[1] + first, _mm_mul_ps(g, k));
-        _mm_storeu_ps(out[2] + first, _mm_mul_ps(b, k));
-        _mm_storeu_ps(out[3] + first, _mm_mul_ps(a, k));
+        StoreSums(lo, hi, probes, out, first);
         return;
       }
     }
 #endif
     for (int l = 0; l < 4; ++l) Lane(f, c, u, v, out, first + l);
   }
+
+  // Quads first / 4 and first / 4 + 1 with one bilinear probe each, starting from the same
+  // level (Quad of each), through the pair path; false (nothing written) where it does not
+  // take them.
+  bool QuadPair(const LevelChoice& c0, const LevelChoice& c1, const float* u, const float* v, float* const out[4],
+                int first) const {
+#if defined(__SSE2__)
+    __m128i lo[2], hi[2];
+    const TexLevel* second = c0.frac || c1.frac ? &view.level[c0.level0 + 1] : nullptr;
+    const uint32_t frac[2] = {c0.frac, c1.frac};
+    if (!FilterQuadPair(view.level[c0.level0], second, frac, u + first, v + first, lo, hi)) return false;
+    StoreSums(lo[0], hi[0], 1, out, first);
+    StoreSums(lo[1], hi[1], 1, out, first + 4);
+    return true;
+#else
+    return false;
+#endif
+  }
+
+#if defined(__SSE2__)
+  // A quad's channel sums of `probes` probes (b, g, r, a in 16-bit lanes: lanes 0, 1 in
+  // `lo`, 2, 3 in `hi`) as their means in [0, 1], one register per channel.
+  static void StoreSums(__m128i lo, __m128i hi, int probes, float* const out[4], int first) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128 b = _mm_cvtepi32_ps(_mm_unpacklo_epi16(lo, zero)), g = _mm_cvtepi32_ps(_mm_unpackhi_epi16(lo, zero));
+    __m128 r = _mm_cvtepi32_ps(_mm_unpacklo_epi16(hi, zero)), a = _mm_cvtepi32_ps(_mm_unpackhi_epi16(hi, zero));
+    _MM_TRANSPOSE4_PS(b, g, r, a);
+    const __m128 k = _mm_set1_ps(1.0f / (255.0f * float(probes)));
+    _mm_storeu_ps(out[0] + first, _mm_mul_ps(r, k));
+    _mm_storeu_ps(out[1] + first, _mm_mul_ps(g, k));
+    _mm_storeu_ps(out[2] + first, _mm_mul_ps(b, k));
+    _mm_storeu_ps(out[3] + first, _mm_mul_ps(a, k));
+  }
+#endif
 };
 
 // A texture without levels reads as opaque white.
@@ -517,8 +547,18 @@ void SampleLevelQuads(const TextureView& view, const SamplerParams& s, int quads
     QuadDerivatives4(gv, dvdx, dvdy);
     Footprint f[4];
     FootprintsOf4(sampler.rule, dudx, dvdx, dudy, dvdy, f);
-    for (int q = 0; q < n; ++q)
-      sampler.Quad(f[q], ChooseLevels(view.level_count, s, f[q].lod + s.lod_bias), u, v, out, 4 * (q0 + q));
+    LevelChoice levels[4];
+    for (int q = 0; q < n; ++q) levels[q] = ChooseLevels(view.level_count, s, f[q].lod + s.lod_bias);
+    // A bilinear probe per pixel from the same level: one filter of a quad pair.
+    auto single_probe = [&](int q) { return levels[q].linear && (levels[q].magnify || f[q].probes == 1); };
+    for (int q = 0; q < n; ++q) {
+      if (sampler.pairs && q + 1 < n && single_probe(q) && single_probe(q + 1) &&
+          SameFirstLevel(levels[q], levels[q + 1]) && sampler.QuadPair(levels[q], levels[q + 1], u, v, out, 4 * (q0 + q))) {
+        ++q;
+        continue;
+      }
+      sampler.Quad(f[q], levels[q], u, v, out, 4 * (q0 + q));
+    }
   }
 }
 
