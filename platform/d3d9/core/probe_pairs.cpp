@@ -189,8 +189,19 @@ bool FilterQuadPair(const TexLevel& first, const TexLevel* second, const uint32_
   return FilterQuads(first, second, frac, u, v, lo, hi);
 }
 #else
+// No pair path (WebAssembly, where the SSE2 paths run as its SIMD): nothing is taken.
 bool ProbePairsEnabled() { return false; }
 void EnableProbePairs(bool) {}
+#if defined(__SSE2__)
+int SumProbePairs(const TexLevel&, const TexLevel*, uint32_t, int, const float*, const float*, float, float, __m128i*,
+                  __m128i*) {
+  return 0;
+}
+bool FilterQuadPair(const TexLevel&, const TexLevel*, const uint32_t[2], const float*, const float*, __m128i[2],
+                    __m128i[2]) {
+  return false;
+}
+#endif
 #endif
 
 }  // namespace lumaveil::d3d9::core
