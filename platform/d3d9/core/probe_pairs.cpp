@@ -1,9 +1,11 @@
-// The pair path of anisotropic probes (probe_pairs.h). Compiled for AVX2 function by
+// The pair paths of bilinear probes (probe_pairs.h). Compiled for AVX2 function by
 // function (target attributes), so the rest of the library keeps its baseline; FMA stays
 // off, so products and sums are rounded one by one as in the four-lane path.
 #include "probe_pairs.h"
 
 #include <atomic>
+
+#include "sample_rules.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -157,8 +159,7 @@ AVX2 int SumPairs(const TexLevel& first, const TexLevel* second, uint32_t frac, 
   int p = 0;
   for (; p + 1 < probes; p += 2) {
     // The four-lane path's probe offsets, lanes 0..3 at probe p, 4..7 at p + 1.
-    float t0 = (float(p) + 0.5f) / float(probes) - 0.5f, t1 = (float(p + 1) + 0.5f) / float(probes) - 0.5f;
-    const __m256 t = _mm256_set_m128(_mm_set1_ps(t1), _mm_set1_ps(t0));
+    const __m256 t = _mm256_set_m128(_mm_set1_ps(ProbeOffset(p + 1, probes)), _mm_set1_ps(ProbeOffset(p, probes)));
     __m256i a, b;
     if (!ProbeLevels8(first, second, blend_frac, _mm256_add_ps(pu, _mm256_mul_ps(au, t)),
                       _mm256_add_ps(pv, _mm256_mul_ps(av, t)), &a, &b))
