@@ -346,6 +346,23 @@ TEST(SamplePathsTest, FourFootprintsChooseTheLevelsOfOne) {
   EXPECT_LT(exact, 3 * 4 * 4000 * 4);  // the approximation is taken
 }
 
+// SampleQuads of up to seven quads against each lane sampled alone with its quad's
+// derivatives (lane 1 - lane 0 across, lane 2 - lane 0 down).
+void ExpectQuadsMatchLanes(const TextureView& view, const SamplerParams& s, int quads, const float* u,
+                           const float* v) {
+  float quad[4][28];
+  float* out[4] = {quad[0], quad[1], quad[2], quad[3]};
+  SampleQuads(view, s, quads, u, v, out);
+  for (int i = 0; i < 4 * quads; ++i) {
+    const float* qu = u + i / 4 * 4;
+    const float* qv = v + i / 4 * 4;
+    Derivatives f{qu[1] - qu[0], qv[1] - qv[0], qu[2] - qu[0], qv[2] - qv[0]};
+    float lane[4];
+    SampleOne(view, s, u[i], v[i], &f, nullptr, lane);
+    for (int c = 0; c < 4; ++c) ASSERT_EQ(quad[c][i], lane[c]) << "lane " << i << " channel " << c;
+  }
+}
+
 TEST_P(ProbePathsTest, QuadsMatchLaneByLaneNearLevelBoundaries) {
   Chain chain(13);
   std::mt19937 rng(4242);
@@ -373,19 +390,9 @@ TEST_P(ProbePathsTest, QuadsMatchLaneByLaneNearLevelBoundaries) {
           qu[3] = RandomCoord(rng);
           qv[3] = RandomCoord(rng);
         }
-        float quad[4][28];
-        float* out[4] = {quad[0], quad[1], quad[2], quad[3]};
-        SampleQuads(chain.view(), s, quads, u, v, out);
-        for (int i = 0; i < 4 * quads; ++i) {
-          const float* qu = u + i / 4 * 4;
-          const float* qv = v + i / 4 * 4;
-          Derivatives f{qu[1] - qu[0], qv[1] - qv[0], qu[2] - qu[0], qv[2] - qv[0]};
-          float lane[4];
-          SampleOne(chain.view(), s, u[i], v[i], &f, nullptr, lane);
-          for (int c = 0; c < 4; ++c)
-            ASSERT_EQ(quad[c][i], lane[c]) << "filter " << (&fc - kFilters) << " address " << (&address - kAddressPairs)
-                                           << " call " << call << " lane " << i << " channel " << c;
-        }
+        SCOPED_TRACE(testing::Message() << "filter " << (&fc - kFilters) << " address " << (&address - kAddressPairs)
+                                        << " call " << call);
+        ASSERT_NO_FATAL_FAILURE(ExpectQuadsMatchLanes(chain.view(), s, quads, u, v));
       }
     }
   }
@@ -418,19 +425,9 @@ TEST_P(ProbePathsTest, QuadBatchesInsideMatchLaneByLane) {
           qu[3] = qu[1] + f.dudy;
           qv[3] = qv[1] + f.dvdy;
         }
-        float quad[4][16];
-        float* out[4] = {quad[0], quad[1], quad[2], quad[3]};
-        SampleQuads(chain.view(), s, 4, u, v, out);
-        for (int i = 0; i < 16; ++i) {
-          const float* qu = u + i / 4 * 4;
-          const float* qv = v + i / 4 * 4;
-          Derivatives d{qu[1] - qu[0], qv[1] - qv[0], qu[2] - qu[0], qv[2] - qv[0]};
-          float lane[4];
-          SampleOne(chain.view(), s, u[i], v[i], &d, nullptr, lane);
-          for (int c = 0; c < 4; ++c)
-            ASSERT_EQ(quad[c][i], lane[c]) << "filter " << (&fc - kFilters) << " address " << (&address - kAddressPairs)
-                                           << " call " << call << " lane " << i << " channel " << c;
-        }
+        SCOPED_TRACE(testing::Message() << "filter " << (&fc - kFilters) << " address " << (&address - kAddressPairs)
+                                        << " call " << call);
+        ASSERT_NO_FATAL_FAILURE(ExpectQuadsMatchLanes(chain.view(), s, 4, u, v));
       }
     }
   }
