@@ -50,7 +50,8 @@ AVX2 inline __m256i Lerp16(__m256i a, __m256i b, __m256i keep, __m256i w) {
   return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, keep), _mm256_mullo_epi16(b, w)), 8);
 }
 
-// The texels at eight indices.
+// The texels at eight indices, loaded one by one (as fast as the gather instruction on the
+// development machine's processor).
 AVX2 inline __m256i Gather8(const int* texels, __m256i index) {
   alignas(32) int i[8];
   _mm256_store_si256(reinterpret_cast<__m256i*>(i), index);
