@@ -7,7 +7,9 @@
 //   log2) gives each lane what SampleTexture gives it alone with its quad's derivatives,
 //   also for footprints placed next to every point where the choice of levels changes.
 // Results must be identical, for every filter, mip filter and address mode, including
-// coordinates the four-lane path declines (huge, infinite, NaN).
+// coordinates the four-lane path declines (huge, infinite, NaN). The quad tests run with
+// the four-lane path alone and with pairs of probes (probe_pairs.h) where the processor
+// has them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +22,7 @@
 
 #include "core/fast_log2.h"
 #include "core/footprint.h"
+#include "core/probe_pairs.h"
 #include "core/sample.h"
 
 namespace {
@@ -142,7 +145,20 @@ void SampleOne(const TextureView& view, const SamplerParams& s, float u, float v
     SampleTexture(view, s, 1, &u, &v, nullptr, nullptr, nullptr, nullptr, lod, nullptr, out);
 }
 
-TEST(SamplePathsTest, QuadMatchesLaneByLane) {
+// Parameter: whether anisotropic probes may go in pairs.
+class ProbePathsTest : public testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    EnableProbePairs(GetParam());
+    if (GetParam() && !ProbePairsEnabled()) GTEST_SKIP() << "this processor has no pair path";
+  }
+  void TearDown() override { EnableProbePairs(true); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Paths, ProbePathsTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Pairs" : "FourLanes"; });
+
+TEST_P(ProbePathsTest, QuadMatchesLaneByLane) {
   // Sides that are powers of two (Wrap and Mirror addressed four lanes at once) and sides
   // that are not, with tiles cut off at the right and bottom edges (addressed texel by texel).
   struct Size {
@@ -189,7 +205,7 @@ TEST(SamplePathsTest, QuadMatchesLaneByLane) {
   }
 }
 
-TEST(SamplePathsTest, AnisotropicProbesMatchSingleProbes) {
+TEST_P(ProbePathsTest, AnisotropicProbesMatchSingleProbes) {
   Chain chain(11);
   std::mt19937 rng(77);
   int averaged = 0;
@@ -273,15 +289,22 @@ Derivatives BoundaryFootprint(std::mt19937& rng, const TexLevel& base, uint32_t 
 }
 
 TEST(SamplePathsTest, FastLog2IsCloseToStdLog2) {
-  float worst = 0;
-  for (uint32_t bits = 0x33800000u; bits <= 0x4B800000u; bits += 97) {  // 2^-24 .. 2^24
-    float x;
-    std::memcpy(&x, &bits, sizeof x);
-    alignas(16) float got[4];
-    _mm_store_ps(got, FastLog2(_mm_set1_ps(x)));
-    worst = std::max(worst, std::fabs(got[0] - std::log2(x)));
+  struct Range {
+    uint32_t first_bits, last_bits;
+    float bound;
+  };
+  // 2^-24 .. 2^24, and the squared lengths the footprints take: 2^-56 .. 2^56.
+  for (Range r : {Range{0x33800000u, 0x4B800000u, std::exp2(-18.0f)}, Range{0x23800000u, 0x5B800000u, std::exp2(-17.0f)}}) {
+    float worst = 0;
+    for (uint32_t bits = r.first_bits; bits <= r.last_bits; bits += 97) {
+      float x;
+      std::memcpy(&x, &bits, sizeof x);
+      alignas(16) float got[4];
+      _mm_store_ps(got, FastLog2(_mm_set1_ps(x)));
+      worst = std::max(worst, std::fabs(got[0] - std::log2(x)));
+    }
+    EXPECT_LT(worst, r.bound) << std::hex << r.first_bits;
   }
-  EXPECT_LT(worst, std::exp2(-18.0f));
 }
 
 // FootprintsOf4 against FootprintOf: the same probes and axis, and a lod that chooses the
@@ -323,7 +346,24 @@ TEST(SamplePathsTest, FourFootprintsChooseTheLevelsOfOne) {
   EXPECT_LT(exact, 3 * 4 * 4000 * 4);  // the approximation is taken
 }
 
-TEST(SamplePathsTest, QuadsMatchLaneByLaneNearLevelBoundaries) {
+// SampleQuads of up to seven quads against each lane sampled alone with its quad's
+// derivatives (lane 1 - lane 0 across, lane 2 - lane 0 down).
+void ExpectQuadsMatchLanes(const TextureView& view, const SamplerParams& s, int quads, const float* u,
+                           const float* v) {
+  float quad[4][28];
+  float* out[4] = {quad[0], quad[1], quad[2], quad[3]};
+  SampleQuads(view, s, quads, u, v, out);
+  for (int i = 0; i < 4 * quads; ++i) {
+    const float* qu = u + i / 4 * 4;
+    const float* qv = v + i / 4 * 4;
+    Derivatives f{qu[1] - qu[0], qv[1] - qv[0], qu[2] - qu[0], qv[2] - qv[0]};
+    float lane[4];
+    SampleOne(view, s, u[i], v[i], &f, nullptr, lane);
+    for (int c = 0; c < 4; ++c) ASSERT_EQ(quad[c][i], lane[c]) << "lane " << i << " channel " << c;
+  }
+}
+
+TEST_P(ProbePathsTest, QuadsMatchLaneByLaneNearLevelBoundaries) {
   Chain chain(13);
   std::mt19937 rng(4242);
   for (const FilterCase& fc : kFilters) {
@@ -350,19 +390,44 @@ TEST(SamplePathsTest, QuadsMatchLaneByLaneNearLevelBoundaries) {
           qu[3] = RandomCoord(rng);
           qv[3] = RandomCoord(rng);
         }
-        float quad[4][28];
-        float* out[4] = {quad[0], quad[1], quad[2], quad[3]};
-        SampleQuads(chain.view(), s, quads, u, v, out);
-        for (int i = 0; i < 4 * quads; ++i) {
-          const float* qu = u + i / 4 * 4;
-          const float* qv = v + i / 4 * 4;
-          Derivatives f{qu[1] - qu[0], qv[1] - qv[0], qu[2] - qu[0], qv[2] - qv[0]};
-          float lane[4];
-          SampleOne(chain.view(), s, u[i], v[i], &f, nullptr, lane);
-          for (int c = 0; c < 4; ++c)
-            ASSERT_EQ(quad[c][i], lane[c]) << "filter " << (&fc - kFilters) << " address " << (&address - kAddressPairs)
-                                           << " call " << call << " lane " << i << " channel " << c;
+        SCOPED_TRACE(testing::Message() << "filter " << (&fc - kFilters) << " address " << (&address - kAddressPairs)
+                                        << " call " << call);
+        ASSERT_NO_FATAL_FAILURE(ExpectQuadsMatchLanes(chain.view(), s, quads, u, v));
+      }
+    }
+  }
+}
+
+// Batches of four quads inside the texture, neighbours often sharing their footprint (so
+// their levels): single probes (magnified or isotropic) go a quad pair at a time on the
+// pair path, anisotropic ones two probes at a time; some quads straddle the texture's edge.
+TEST_P(ProbePathsTest, QuadBatchesInsideMatchLaneByLane) {
+  Chain chain(17);
+  std::mt19937 rng(31);
+  std::uniform_real_distribution<float> inside(0.02f, 0.98f), edge(-0.01f, 0.01f);
+  for (const FilterCase& fc : kFilters) {
+    for (const auto& address : kAddressPairs) {
+      SamplerParams s = MakeSampler(fc, address);
+      for (int call = 0; call < 80; ++call) {
+        float u[16], v[16];
+        Derivatives f = RandomFootprint(rng);
+        for (int q = 0; q < 4; ++q) {
+          if (rng() % 3 == 0) f = RandomFootprint(rng);
+          float* qu = u + 4 * q;
+          float* qv = v + 4 * q;
+          bool at_edge = rng() % 8 == 0;
+          qu[0] = at_edge ? edge(rng) : inside(rng);
+          qv[0] = at_edge ? 1.0f + edge(rng) : inside(rng);
+          qu[1] = qu[0] + f.dudx;
+          qv[1] = qv[0] + f.dvdx;
+          qu[2] = qu[0] + f.dudy;
+          qv[2] = qv[0] + f.dvdy;
+          qu[3] = qu[1] + f.dudy;
+          qv[3] = qv[1] + f.dvdy;
         }
+        SCOPED_TRACE(testing::Message() << "filter " << (&fc - kFilters) << " address " << (&address - kAddressPairs)
+                                        << " call " << call);
+        ASSERT_NO_FATAL_FAILURE(ExpectQuadsMatchLanes(chain.view(), s, 4, u, v));
       }
     }
   }

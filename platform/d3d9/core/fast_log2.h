@@ -6,7 +6,8 @@
 
 namespace lumaveil::d3d9::core {
 
-// Absolute error below 2^-18 against std::log2 for x in [2^-24, 2^24]; meaningless for
+// Absolute error below 2^-18 against std::log2 for x in [2^-24, 2^24], below 2^-17 in
+// [2^-56, 2^56] (the rounding of the exponent's sum); meaningless for
 // zero, negative, denormal and non-finite x. x = 2^e * m with m in [sqrt(1/2), sqrt(2)),
 // log2(m) from the series of atanh(s), s = (m - 1) / (m + 1), |s| <= 0.1716, to s^9.
 inline __m128 FastLog2(__m128 x) {

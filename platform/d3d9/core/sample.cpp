@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "footprint.h"
+#include "probe_pairs.h"
 #include "sample_float.h"
 #include "sample_rules.h"
 #if defined(__SSE2__)
@@ -316,7 +317,8 @@ inline __m128i Address4(__m128i i, uint32_t n, Address mode, __m128i* outside) {
 // The chosen levels as FilterLevel4 reads them and their blend weights, set up once per quad
 // (`second`, `frac` and `keep` only where the levels are blended).
 struct Levels4 {
-  Levels4(const TextureView& view, const LevelChoice& c) : first(view.level[c.level0]), blend(c.frac != 0) {
+  Levels4(const TextureView& view, const LevelChoice& c)
+      : first(view.level[c.level0]), blend(c.frac != 0), frac_weight(c.frac) {
     if (!blend) return;
     second = Level4(view.level[c.level0 + 1]);
     frac = _mm_set1_epi16(short(c.frac));
@@ -324,6 +326,7 @@ struct Levels4 {
   }
   Level4 first, second;
   bool blend;
+  uint32_t frac_weight;
   __m128i frac, keep;
 };
 
@@ -348,14 +351,19 @@ inline bool Probe4(const Levels4& levels, const SamplerParams& s, uint32_t borde
 
 // Channel sums of a quad's probes: for each lane, the sum over `probes` probes along the
 // shared axis, one probe offset of all four lanes per step (the scalar path's sums: the
-// same coordinates, texels and integer additions). A single probe is Probe4 itself.
+// same coordinates, texels and integer additions), pairs of them inside the levels on
+// processors with the pair path (probe_pairs.h). A single probe is Probe4 itself.
 inline bool SumProbes4(const Levels4& levels, const SamplerParams& s, uint32_t border, int probes, const float* u,
-                       const float* v, float axis_u, float axis_v, __m128i* lo, __m128i* hi) {
+                       const float* v, float axis_u, float axis_v, bool pairs, __m128i* lo, __m128i* hi) {
   const __m128 pu = _mm_loadu_ps(u), pv = _mm_loadu_ps(v);
   if (probes == 1) return Probe4(levels, s, border, pu, pv, lo, hi);
   const __m128 au = _mm_set1_ps(axis_u), av = _mm_set1_ps(axis_v);
   *lo = *hi = _mm_setzero_si128();
-  for (int p = 0; p < probes; ++p) {
+  int p = 0;
+  if (pairs)
+    p = SumProbePairs(*levels.first.level, levels.blend ? levels.second.level : nullptr, levels.frac_weight, probes,
+                      u, v, axis_u, axis_v, lo, hi);
+  for (; p < probes; ++p) {
     __m128 t = _mm_set1_ps(ProbeOffset(p, probes));
     __m128i plo, phi;
     if (!Probe4(levels, s, border, _mm_add_ps(pu, _mm_mul_ps(au, t)), _mm_add_ps(pv, _mm_mul_ps(av, t)), &plo, &phi))
@@ -367,12 +375,18 @@ inline bool SumProbes4(const Levels4& levels, const SamplerParams& s, uint32_t b
 }
 #endif
 
+// Whether two choices filter the same way from the same level (the blend weights may differ).
+inline bool SameFirstLevel(const LevelChoice& a, const LevelChoice& b) {
+  return a.level0 == b.level0 && a.linear == b.linear;
+}
+
 // What a call shares between its pixels.
 struct Sampler {
   const TextureView& view;
   const SamplerParams& s;
   uint32_t border;
   FootprintRule rule;
+  bool pairs = ProbePairsEnabled();
 
   Sampler(const TextureView& v, const SamplerParams& p)
       : view(v),
@@ -411,23 +425,49 @@ struct Sampler {
     if (c.linear) {
       int probes = c.magnify ? 1 : f.probes;
       __m128i lo, hi;
-      if (SumProbes4(Levels4(view, c), s, border, probes, u + first, v + first, f.axis_u, f.axis_v, &lo, &hi)) {
-        // Lane l's b, g, r, a as floats, transposed into one register per channel.
-        const __m128i zero = _mm_setzero_si128();
-        __m128 b = _mm_cvtepi32_ps(_mm_unpacklo_epi16(lo, zero)), g = _mm_cvtepi32_ps(_mm_unpackhi_epi16(lo, zero));
-        __m128 r = _mm_cvtepi32_ps(_mm_unpacklo_epi16(hi, zero)), a = _mm_cvtepi32_ps(_mm_unpackhi_epi16(hi, zero));
-        _MM_TRANSPOSE4_PS(b, g, r, a);
-        const __m128 k = _mm_set1_ps(1.0f / (255.0f * float(probes)));
-        _mm_storeu_ps(out[0] + first, _mm_mul_ps(r, k));
-        _mm_storeu_ps(out[1] + first, _mm_mul_ps(g, k));
-        _mm_storeu_ps(out[2] + first, _mm_mul_ps(b, k));
-        _mm_storeu_ps(out[3] + first, _mm_mul_ps(a, k));
+      if (SumProbes4(Levels4(view, c), s, border, probes, u + first, v + first, f.axis_u, f.axis_v, pairs, &lo,
+                     &hi)) {
+        StoreSums(lo, hi, probes, out, first);
         return;
       }
     }
 #endif
     for (int l = 0; l < 4; ++l) Lane(f, c, u, v, out, first + l);
   }
+
+  // Quads first / 4 and first / 4 + 1 with one bilinear probe each, starting from the same
+  // level (Quad of each), through the pair path; false (nothing written) where it does not
+  // take them.
+  bool QuadPair(const LevelChoice& c0, const LevelChoice& c1, const float* u, const float* v, float* const out[4],
+                int first) const {
+#if defined(__SSE2__)
+    __m128i lo[2], hi[2];
+    const TexLevel* second = c0.frac || c1.frac ? &view.level[c0.level0 + 1] : nullptr;
+    const uint32_t frac[2] = {c0.frac, c1.frac};
+    if (!FilterQuadPair(view.level[c0.level0], second, frac, u + first, v + first, lo, hi)) return false;
+    StoreSums(lo[0], hi[0], 1, out, first);
+    StoreSums(lo[1], hi[1], 1, out, first + 4);
+    return true;
+#else
+    return false;
+#endif
+  }
+
+#if defined(__SSE2__)
+  // A quad's channel sums of `probes` probes (b, g, r, a in 16-bit lanes: lanes 0, 1 in
+  // `lo`, 2, 3 in `hi`) as their means in [0, 1], one register per channel.
+  static void StoreSums(__m128i lo, __m128i hi, int probes, float* const out[4], int first) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128 b = _mm_cvtepi32_ps(_mm_unpacklo_epi16(lo, zero)), g = _mm_cvtepi32_ps(_mm_unpackhi_epi16(lo, zero));
+    __m128 r = _mm_cvtepi32_ps(_mm_unpacklo_epi16(hi, zero)), a = _mm_cvtepi32_ps(_mm_unpackhi_epi16(hi, zero));
+    _MM_TRANSPOSE4_PS(b, g, r, a);
+    const __m128 k = _mm_set1_ps(1.0f / (255.0f * float(probes)));
+    _mm_storeu_ps(out[0] + first, _mm_mul_ps(r, k));
+    _mm_storeu_ps(out[1] + first, _mm_mul_ps(g, k));
+    _mm_storeu_ps(out[2] + first, _mm_mul_ps(b, k));
+    _mm_storeu_ps(out[3] + first, _mm_mul_ps(a, k));
+  }
+#endif
 };
 
 // A texture without levels reads as opaque white.
@@ -507,8 +547,18 @@ void SampleLevelQuads(const TextureView& view, const SamplerParams& s, int quads
     QuadDerivatives4(gv, dvdx, dvdy);
     Footprint f[4];
     FootprintsOf4(sampler.rule, dudx, dvdx, dudy, dvdy, f);
-    for (int q = 0; q < n; ++q)
-      sampler.Quad(f[q], ChooseLevels(view.level_count, s, f[q].lod + s.lod_bias), u, v, out, 4 * (q0 + q));
+    LevelChoice levels[4];
+    for (int q = 0; q < n; ++q) levels[q] = ChooseLevels(view.level_count, s, f[q].lod + s.lod_bias);
+    // A bilinear probe per pixel from the same level: one filter of a quad pair.
+    auto single_probe = [&](int q) { return levels[q].linear && (levels[q].magnify || f[q].probes == 1); };
+    for (int q = 0; q < n; ++q) {
+      if (sampler.pairs && q + 1 < n && single_probe(q) && single_probe(q + 1) &&
+          SameFirstLevel(levels[q], levels[q + 1]) && sampler.QuadPair(levels[q], levels[q + 1], u, v, out, 4 * (q0 + q))) {
+        ++q;
+        continue;
+      }
+      sampler.Quad(f[q], levels[q], u, v, out, 4 * (q0 + q));
+    }
   }
 }
 
