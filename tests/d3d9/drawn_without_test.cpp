@@ -21,14 +21,14 @@ TEST_F(DrawnWithoutTest, AcceptedButNotDrawnStatesPrintOneLineOnce) {
   // Values no other test here sets, so the first report of each is this test's.
   const Case cases[] = {
       {"antialiased lines", [&] { return device_->SetRenderState(D3DRS_ANTIALIASEDLINEENABLE, 7); },
-       "lumaveil: d3d9: render state 176 = 7 is not supported; drawn without it\n"},
+       "lumaveil: d3d9: render state D3DRS_ANTIALIASEDLINEENABLE = 7 is not supported; drawn without it\n"},
       {"wrap of set 9", [&] { return device_->SetRenderState(D3DRS_WRAP9, 3); },
-       "lumaveil: d3d9: render state 199 = 3 is not supported; drawn without it\n"},
+       "lumaveil: d3d9: render state D3DRS_WRAP9 = 3 is not supported; drawn without it\n"},
       {"sampler element index", [&] { return device_->SetSamplerState(0, D3DSAMP_ELEMENTINDEX, 5); },
-       "lumaveil: d3d9: sampler state 12 = 5 is not supported; drawn without it\n"},
+       "lumaveil: d3d9: sampler state D3DSAMP_ELEMENTINDEX = 5 is not supported; drawn without it\n"},
       {"result into the diffuse register",
        [&] { return device_->SetTextureStageState(0, D3DTSS_RESULTARG, D3DTA_DIFFUSE); },
-       "lumaveil: d3d9: texture-stage state 28 = 0 is not supported; drawn without it\n"},
+       "lumaveil: d3d9: texture-stage state D3DTSS_RESULTARG = 0 is not supported; drawn without it\n"},
       {"colour write mask", [&] { return device_->SetRenderState(D3DRS_COLORWRITEENABLE2, 5); }, nullptr},
       {"fog", [&] { return device_->SetRenderState(D3DRS_FOGENABLE, TRUE); }, nullptr},
       {"texture stage operation", [&] { return device_->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_LERP); },
