@@ -276,7 +276,7 @@ HRESULT Device::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD v
 static HRESULT UndrawnStateError(StateKind kind, DWORD state) {
   if (kind != StateKind::Stage)
     return state >= D3DSAMP_MAGFILTER && state <= D3DSAMP_MIPFILTER ? HRESULT(D3DERR_UNSUPPORTEDTEXTUREFILTER)
-                                                                     : HRESULT(D3DERR_CONFLICTINGRENDERSTATE);
+                                                                    : HRESULT(D3DERR_CONFLICTINGRENDERSTATE);
   switch (state) {
     case D3DTSS_COLOROP:
       return D3DERR_UNSUPPORTEDCOLOROPERATION;
@@ -307,8 +307,7 @@ HRESULT Device::ValidateDevice(DWORD* passes) {
   for (uint32_t slot = 0; slot < kSamplerSlots; ++slot) {
     IDirect3DBaseTexture9* texture = state_.texture[slot];
     if (!texture) continue;
-    const StateKind kind =
-        texture->GetType() == D3DRTYPE_VOLUMETEXTURE ? StateKind::VolumeSampler : StateKind::Sampler;
+    const StateKind kind = texture->GetType() == D3DRTYPE_VOLUMETEXTURE ? StateKind::VolumeSampler : StateKind::Sampler;
     for (DWORD t = 1; t < kSamplerStateCount; ++t)
       if (!Drawn(kind, t, state_.sampler[slot][t]))
         return Fail(UndrawnStateError(kind, t), "ValidateDevice", "a sampler value is not drawn");

@@ -119,10 +119,10 @@ TEST_F(CapsDrawTest, EveryAdvertisedBitDraws) {
   // D = 0x808080, S = 0x40 grey, both factors ONE.
   const Check blend_op = [&] {
     const std::pair<DWORD, uint32_t> ops[] = {{D3DBLENDOP_ADD, 0xC0C0C0},
-                                               {D3DBLENDOP_SUBTRACT, 0x000000},
-                                               {D3DBLENDOP_REVSUBTRACT, 0x404040},
-                                               {D3DBLENDOP_MIN, 0x404040},
-                                               {D3DBLENDOP_MAX, 0x808080}};
+                                              {D3DBLENDOP_SUBTRACT, 0x000000},
+                                              {D3DBLENDOP_REVSUBTRACT, 0x404040},
+                                              {D3DBLENDOP_MIN, 0x404040},
+                                              {D3DBLENDOP_MAX, 0x808080}};
     for (const auto& [op, want] : ops) {
       Fresh();
       device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF808080, 1.0f, 0);
@@ -381,7 +381,8 @@ TEST_F(CapsDrawTest, EveryAdvertisedBitDraws) {
       {"ShadeCaps", &D3DCAPS9::ShadeCaps, D3DPSHADECAPS_SPECULARGOURAUDRGB, &gouraud},
       {"ShadeCaps", &D3DCAPS9::ShadeCaps, D3DPSHADECAPS_ALPHAGOURAUDBLEND, elsewhere,
        "FogTest.FogComesBeforeAlphaBlending"},
-      {"LineCaps", &D3DCAPS9::LineCaps, D3DLINECAPS_TEXTURE, elsewhere, "PrimitivesTest.LinesAreTexturedAlongTheirLength"},
+      {"LineCaps", &D3DCAPS9::LineCaps, D3DLINECAPS_TEXTURE, elsewhere,
+       "PrimitivesTest.LinesAreTexturedAlongTheirLength"},
       {"LineCaps", &D3DCAPS9::LineCaps, D3DLINECAPS_ZTEST, elsewhere,
        "PrimitivesTest.LinesInterpolateColourAndDepthAndMeetTheDepthTest"},
       {"LineCaps", &D3DCAPS9::LineCaps, D3DLINECAPS_BLEND, &line_blend_alpha_fog},
@@ -425,8 +426,9 @@ TEST_F(CapsDrawTest, EveryAdvertisedBitDraws) {
        D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MINFLINEAR | D3DPTFILTERCAPS_MINFANISOTROPIC |
            D3DPTFILTERCAPS_MAGFPOINT | D3DPTFILTERCAPS_MAGFLINEAR | D3DPTFILTERCAPS_MAGFANISOTROPIC,
        elsewhere, filters},
-      {"TextureFilterCaps", &D3DCAPS9::TextureFilterCaps, D3DPTFILTERCAPS_MIPFPOINT | D3DPTFILTERCAPS_MIPFLINEAR, &mips},
-            {"VolumeTextureFilterCaps", &D3DCAPS9::VolumeTextureFilterCaps,
+      {"TextureFilterCaps", &D3DCAPS9::TextureFilterCaps, D3DPTFILTERCAPS_MIPFPOINT | D3DPTFILTERCAPS_MIPFLINEAR,
+       &mips},
+      {"VolumeTextureFilterCaps", &D3DCAPS9::VolumeTextureFilterCaps,
        D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MINFLINEAR | D3DPTFILTERCAPS_MAGFPOINT | D3DPTFILTERCAPS_MAGFLINEAR |
            D3DPTFILTERCAPS_MIPFPOINT | D3DPTFILTERCAPS_MIPFLINEAR,
        elsewhere, "CoreVolume.TrilinearWeights, LevelOfDetailAndItsLimits"},
@@ -524,7 +526,10 @@ TEST_F(CapsDrawTest, StatesNotDrawnAreWithheldReportedAndRefused) {
     DWORD value;
     HRESULT error;
   } refused[] = {
-      {"a colour-only operation as the alpha operation", D3DTSS_ALPHAOP, {}, D3DTOP_BUMPENVMAP,
+      {"a colour-only operation as the alpha operation",
+       D3DTSS_ALPHAOP,
+       {},
+       D3DTOP_BUMPENVMAP,
        D3DERR_UNSUPPORTEDALPHAOPERATION},
       {"an unknown colour operation", D3DTSS_COLOROP, {}, 27, D3DERR_UNSUPPORTEDCOLOROPERATION},
       {"an unknown colour argument", D3DTSS_COLORARG1, {}, 0x47, D3DERR_UNSUPPORTEDCOLORARG},

@@ -9,8 +9,7 @@ namespace {
 
 // Moves `vertex`'s wrapped coordinates by whole units to within half a unit of `first`'s and
 // appends the moved copy; returns the index to use in place of `index`.
-uint32_t WrapToward(const uint8_t wrap[kMaxAttributes], std::vector<Vertex>& vertices, uint32_t first,
-                    uint32_t index) {
+uint32_t WrapToward(const uint8_t wrap[kMaxAttributes], std::vector<Vertex>& vertices, uint32_t first, uint32_t index) {
   Vertex moved = vertices[index];
   bool changed = false;
   for (int a = 0; a < kMaxAttributes; ++a) {
