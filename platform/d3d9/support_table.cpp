@@ -3,6 +3,9 @@
 // the device therefore withholds.
 #include "support_table.h"
 
+#include <array>
+#include <iterator>
+
 namespace lumaveil::d3d9 {
 
 namespace {
@@ -206,17 +209,41 @@ DWORD Support::Bits() const { return per_value ? bit * ((DWORD(1) << (hi - lo + 
 
 std::span<const Support> SupportTable() { return kTable; }
 
+namespace {
+
+// The rows of each (kind, state), found once: [begin, end) in kTable.
+struct RowRange {
+  uint16_t begin = 0, end = 0;
+};
+constexpr size_t kKinds = 4, kStates = 256;  // every state number of the three lists is below 256
+
+const RowRange& RowsOf(StateKind kind, DWORD state) {
+  static const auto index = [] {
+    std::array<std::array<RowRange, kStates>, kKinds> rows{};
+    for (size_t i = 0; i < std::size(kTable); ++i) {
+      RowRange& r = rows[size_t(kTable[i].kind)][kTable[i].state];
+      if (r.begin == r.end) r.begin = uint16_t(i);
+      r.end = uint16_t(i + 1);
+    }
+    return rows;
+  }();
+  static const RowRange kNone;
+  return state < kStates ? index[size_t(kind)][state] : kNone;
+}
+
+}  // namespace
+
 bool Drawn(StateKind kind, DWORD state, DWORD value, const char** name) {
-  bool has_rows = false;
-  for (const Support& row : kTable) {
-    if (row.kind != kind || row.state != state) continue;
-    has_rows = true;
-    if (name) *name = row.name;
-    if (row.Covers(kind, state, value)) return row.drawn;
+  const RowRange& rows = RowsOf(kind, state);
+  if (rows.begin == rows.end) {
+    // A volume texture samples as any texture does where its own rows say nothing.
+    if (kind == StateKind::VolumeSampler) return Drawn(StateKind::Sampler, state, value, name);
+    return true;
   }
-  // A volume texture samples as any texture does where its own rows say nothing.
-  if (!has_rows && kind == StateKind::VolumeSampler) return Drawn(StateKind::Sampler, state, value, name);
-  return !has_rows;
+  if (name) *name = kTable[rows.begin].name;
+  for (size_t i = rows.begin; i < rows.end; ++i)
+    if (kTable[i].Covers(kind, state, value)) return kTable[i].drawn;
+  return false;
 }
 
 }  // namespace lumaveil::d3d9
