@@ -17,11 +17,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
   if (!hwnd) return 1;
   IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
   if (!d3d) return 1;
-  D3DCAPS9 caps;
-  IDirect3DDevice9* device = nullptr;
-  if (SUCCEEDED(d3d->GetDeviceCaps(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, &caps)) &&
-      (caps.TextureCaps & D3DPTEXTURECAPS_CUBEMAP) && (caps.VertexProcessingCaps & D3DVTXPCAPS_TEXGEN))
-    device = program::CreateDevice(d3d, hwnd, width, height, true);
+  IDirect3DDevice9* device = program::CreateDeviceIf(d3d, hwnd, width, height, true, [](const D3DCAPS9& caps) {
+    return (caps.TextureCaps & D3DPTEXTURECAPS_CUBEMAP) && (caps.VertexProcessingCaps & D3DVTXPCAPS_TEXGEN);
+  });
   IDirect3DCubeTexture9* environment = device ? program::PaintEnvironment(device, 128) : nullptr;
   ID3DXMesh* sphere = nullptr;
   if (!environment || FAILED(D3DXCreateSphere(device, 1.0f, 48, 32, &sphere, nullptr))) {

@@ -35,11 +35,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
   if (!hwnd) return 1;
   IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
   if (!d3d) return 1;
-  D3DCAPS9 caps;
-  IDirect3DDevice9* device = nullptr;
-  if (SUCCEEDED(d3d->GetDeviceCaps(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, &caps)) &&
-      (caps.TextureCaps & D3DPTEXTURECAPS_CUBEMAP))
-    device = program::CreateDevice(d3d, hwnd, width, height, false);
+  IDirect3DDevice9* device = program::CreateDeviceIf(d3d, hwnd, width, height, false, [](const D3DCAPS9& caps) {
+    return caps.TextureCaps & D3DPTEXTURECAPS_CUBEMAP;
+  });
   IDirect3DCubeTexture9* sky = device ? program::PaintEnvironment(device, 128) : nullptr;
   if (!sky) {
     if (device) device->Release();
