@@ -330,6 +330,65 @@ TEST_F(CapsDrawTest, EveryAdvertisedBitDraws) {
     t->Release();
   };
 
+  // Pre-transformed quads whose diffuse colour comes in each declaration type, read as
+  // (x, y, z, w) = (red, green, blue, alpha) with the missing components 0, 0, 0, 1.
+  const Check decl_types = [&] {
+    struct Case {
+      BYTE type;
+      uint8_t bytes[8];
+      uint32_t want;
+    };
+    const Case cases[] = {
+        {D3DDECLTYPE_UBYTE4, {0, 1, 0, 1}, 0x00FF00},
+        {D3DDECLTYPE_UBYTE4N, {0x40, 0x80, 0xC0, 0xFF}, 0x4080C0},
+        {D3DDECLTYPE_SHORT2N, {0x00, 0x40, 0x01, 0x80}, 0x800000},  // 16384, -32767
+        {D3DDECLTYPE_SHORT4N, {0x00, 0x40, 0xFF, 0x7F, 0, 0, 0xFF, 0x7F}, 0x80FF00},
+        {D3DDECLTYPE_USHORT2N, {0x00, 0x80, 0xFF, 0xFF}, 0x80FF00},  // 32768, 65535
+        {D3DDECLTYPE_USHORT4N, {0, 0, 0x00, 0x80, 0xFF, 0xFF, 0xFF, 0xFF}, 0x0080FF},
+        {D3DDECLTYPE_FLOAT16_2, {0x00, 0x38, 0x00, 0x34}, 0x804000},  // 0.5, 0.25
+        {D3DDECLTYPE_FLOAT16_4, {0x00, 0x34, 0x00, 0x38, 0x00, 0x3C, 0x00, 0x3C}, 0x4080FF},
+    };
+    for (const Case& c : cases) {
+      Fresh();
+      const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT4, 0, D3DDECLUSAGE_POSITIONT, 0},
+                                            {0, 16, c.type, 0, D3DDECLUSAGE_COLOR, 0},
+                                            D3DDECL_END()};
+      IDirect3DVertexDeclaration9* decl = nullptr;
+      ASSERT_EQ(device_->CreateVertexDeclaration(elements, &decl), D3D_OK);
+      struct V {
+        float x, y, z, rhw;
+        uint8_t colour[8];
+      } q[4];
+      const float corner[4][2] = {{-0.5f, -0.5f}, {7.5f, -0.5f}, {-0.5f, 7.5f}, {7.5f, 7.5f}};
+      for (int k = 0; k < 4; ++k) {
+        q[k] = {corner[k][0], corner[k][1], 0.5f, 1, {}};
+        std::memcpy(q[k].colour, c.bytes, 8);
+      }
+      device_->SetVertexDeclaration(decl);
+      device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q, sizeof(V));
+      ExpectRgb(Drawn(3, 3), c.want, "declaration type " + std::to_string(c.type));
+      device_->SetVertexDeclaration(nullptr);
+      decl->Release();
+    }
+  };
+  // A dynamic default-pool texture written through a DISCARD lock, then drawn.
+  const Check dynamic_texture = [&] {
+    Fresh();
+    IDirect3DTexture9* t = nullptr;
+    ASSERT_EQ(device_->CreateTexture(1, 1, 1, D3DUSAGE_DYNAMIC, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &t, nullptr), D3D_OK);
+    for (uint32_t colour : {0xFF123456u, 0xFF654321u}) {
+      D3DLOCKED_RECT lr;
+      ASSERT_EQ(t->LockRect(0, &lr, nullptr, D3DLOCK_DISCARD), D3D_OK);
+      *static_cast<uint32_t*>(lr.pBits) = colour;
+      t->UnlockRect(0);
+      device_->SetTexture(0, t);
+      Columns(0, 8, 0.5f, 0xFFFFFFFF);
+      EXPECT_EQ(Drawn(3, 3), colour & 0xFFFFFF);
+    }
+    device_->SetTexture(0, nullptr);
+    t->Release();
+  };
+
   // A check here, or (check null) the tests that draw the bits, named so that a new bit
   // needs a check somewhere.
   struct Bit {
@@ -433,6 +492,12 @@ TEST_F(CapsDrawTest, EveryAdvertisedBitDraws) {
            D3DPTFILTERCAPS_MIPFPOINT | D3DPTFILTERCAPS_MIPFLINEAR,
        elsewhere, "CoreVolume.TrilinearWeights, LevelOfDetailAndItsLimits"},
       {"TextureAddressCaps", &D3DCAPS9::TextureAddressCaps, 0x3F, elsewhere, "SampleTest.AddressingModes"},
+      {"DeclTypes", &D3DCAPS9::DeclTypes,
+       D3DDTCAPS_UBYTE4 | D3DDTCAPS_UBYTE4N | D3DDTCAPS_SHORT2N | D3DDTCAPS_SHORT4N | D3DDTCAPS_USHORT2N |
+           D3DDTCAPS_USHORT4N | D3DDTCAPS_FLOAT16_2 | D3DDTCAPS_FLOAT16_4,
+       &decl_types},
+      {"Caps2", &D3DCAPS9::Caps2, D3DCAPS2_DYNAMICTEXTURES, &dynamic_texture},
+      {"Caps2", &D3DCAPS9::Caps2, D3DCAPS2_CANAUTOGENMIPMAP, elsewhere, "AutoGenTest.*"},
       {"VolumeTextureAddressCaps", &D3DCAPS9::VolumeTextureAddressCaps, 0x3F, elsewhere,
        "SampleTest.AddressingModes, CoreVolume.AddressWIsItsOwnMode"},
   };
