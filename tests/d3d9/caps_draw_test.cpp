@@ -546,7 +546,9 @@ TEST_F(CapsDrawTest, StatesNotDrawnAreWithheldReportedAndRefused) {
     if (row.drawn) continue;
     ++rows;
     SCOPED_TRACE(std::string(row.name) + " = " + std::to_string(row.lo));
-    if (row.caps) EXPECT_EQ(caps.*row.caps & row.Bits(), 0u) << "a caps bit of a value not drawn";
+    if (row.caps) {
+      EXPECT_EQ(caps.*row.caps & row.Bits(), 0u) << "a caps bit of a value not drawn";
+    }
     Fresh();
     const char* what = "";
     testing::internal::CaptureStderr();

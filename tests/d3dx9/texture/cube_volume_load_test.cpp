@@ -178,7 +178,9 @@ TEST_F(CubeVolumeLoadTest, ExRequestsLevelsFormatsAndColourKey) {
     EXPECT_EQ(Word(static_cast<uint8_t*>(lr.pBits) + 2 * lr.Pitch + 12) & 0xFFFFFF, 0x052030u);
     t->UnlockRect(D3DCUBEMAP_FACE_NEGATIVE_Z, 0);
     ASSERT_EQ(t->LockRect(D3DCUBEMAP_FACE_POSITIVE_X, 0, &lr, nullptr, D3DLOCK_READONLY), D3D_OK);
-    if (c.want_format == D3DFMT_A8R8G8B8) EXPECT_EQ(Word(lr.pBits), c.key ? 0u : 0xFF000000u);
+    if (c.want_format == D3DFMT_A8R8G8B8) {
+      EXPECT_EQ(Word(lr.pBits), c.key ? 0u : 0xFF000000u);
+    }
     t->UnlockRect(D3DCUBEMAP_FACE_POSITIVE_X, 0);
     if (c.want_levels == 3) {
       // Level 1 texel (1, 0) of -Z: the mean of x 2..3, y 0..1 (0x20, 0x30; 0x00, 0x10).
