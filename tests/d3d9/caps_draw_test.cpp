@@ -630,4 +630,34 @@ TEST_F(CapsDrawTest, StatesNotDrawnAreWithheldReportedAndRefused) {
   flat->Release();
 }
 
+// Every documented default draws as documented (a state block of all states applied after a
+// reset must print nothing).
+TEST_F(CapsDrawTest, EveryDefaultIsDrawn) {
+  using lumaveil::d3d9::StateKind;
+  Begin(8, 8);
+  for (DWORD t = D3DRS_ZENABLE; t <= D3DRS_BLENDOPALPHA; ++t) {
+    DWORD value = 0;
+    if (device_->GetRenderState(D3DRENDERSTATETYPE(t), &value) != D3D_OK) continue;
+    EXPECT_TRUE(lumaveil::d3d9::Drawn(StateKind::Render, t, value)) << "render state " << t << " = " << value;
+  }
+  for (DWORD stage = 0; stage < 8; ++stage)
+    for (DWORD t = D3DTSS_COLOROP; t <= D3DTSS_CONSTANT; ++t) {
+      DWORD value = 0;
+      if (device_->GetTextureStageState(stage, D3DTEXTURESTAGESTATETYPE(t), &value) != D3D_OK) continue;
+      EXPECT_TRUE(lumaveil::d3d9::Drawn(StateKind::Stage, t, value)) << "stage " << stage << " state " << t;
+    }
+  for (DWORD t = D3DSAMP_ADDRESSU; t <= D3DSAMP_DMAPOFFSET; ++t) {
+    DWORD value = 0;
+    ASSERT_EQ(device_->GetSamplerState(0, D3DSAMPLERSTATETYPE(t), &value), D3D_OK);
+    EXPECT_TRUE(lumaveil::d3d9::Drawn(StateKind::Sampler, t, value)) << "sampler state " << t;
+    EXPECT_TRUE(lumaveil::d3d9::Drawn(StateKind::VolumeSampler, t, value)) << "volume sampler state " << t;
+  }
+  IDirect3DStateBlock9* all = nullptr;
+  ASSERT_EQ(device_->CreateStateBlock(D3DSBT_ALL, &all), D3D_OK);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(all->Apply(), D3D_OK);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  all->Release();
+}
+
 }  // namespace
