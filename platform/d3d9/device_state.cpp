@@ -295,12 +295,13 @@ static HRESULT UndrawnStateError(StateKind kind, DWORD state) {
   }
 }
 
-// The texture stages up to the first disabled one and the samplers of bound textures, each
-// value against the table of what is drawn.
+// The texture stages up to the first disabled one (none under a pixel shader) and the samplers
+// of bound textures, each value against the table of what is drawn.
 HRESULT Device::ValidateDevice(DWORD* passes) {
   if (!passes) return Fail(D3DERR_INVALIDCALL, "ValidateDevice", "null pointer");
   *passes = 0;
-  for (uint32_t i = 0; i < kStages && state_.stage[i][D3DTSS_COLOROP] != D3DTOP_DISABLE; ++i)
+  // A pixel shader replaces the stages.
+  for (uint32_t i = 0; !state_.pixel_shader && i < kStages && state_.stage[i][D3DTSS_COLOROP] != D3DTOP_DISABLE; ++i)
     for (DWORD t = 1; t < kStageStateCount; ++t)
       if (!Drawn(StateKind::Stage, t, state_.stage[i][t]))
         return Fail(UndrawnStateError(StateKind::Stage, t), "ValidateDevice", "a texture-stage value is not drawn");
