@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "pixel_fixture.h"
+#include "shader_tokens.h"
 #include "support_table.h"
 
 namespace {
@@ -620,12 +621,24 @@ TEST_F(CapsDrawTest, StatesNotDrawnAreWithheldReportedAndRefused) {
     EXPECT_EQ(device_->ValidateDevice(&passes), r.error);
     device_->SetTexture(0, nullptr);
   }
-  // A stage past the first disabled one is not validated.
+  // A stage past the first disabled one is not validated, nor any under a pixel shader.
   Fresh();
   device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_DISABLE);
   device_->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_BUMPENVMAP);
   DWORD passes = 0;
   EXPECT_EQ(device_->ValidateDevice(&passes), D3D_OK);
+  device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+  device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_BUMPENVMAP);
+  EXPECT_EQ(device_->ValidateDevice(&passes), D3DERR_UNSUPPORTEDALPHAOPERATION);
+  using namespace lumaveil::shader;
+  const std::vector<DWORD> ps = {kVersionPS20, InstructionToken(Opcode::Mov, 2), DestToken(RegFile::ColorOut, 0, 0xF),
+                                 SourceToken(RegFile::Const, 0), kEndToken};
+  IDirect3DPixelShader9* shader = nullptr;
+  ASSERT_EQ(device_->CreatePixelShader(ps.data(), &shader), D3D_OK);
+  device_->SetPixelShader(shader);
+  EXPECT_EQ(device_->ValidateDevice(&passes), D3D_OK);
+  device_->SetPixelShader(nullptr);
+  shader->Release();
   volume->Release();
   flat->Release();
 }
