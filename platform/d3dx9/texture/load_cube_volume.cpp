@@ -50,14 +50,14 @@ bool SizeIsTheFiles(UINT asked, UINT stored) {
          asked == stored;
 }
 
-Request MakeRequest(const Image& image, UINT mip_levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                    D3DCOLOR colour_key) {
+// `format` as a DWORD: D3DFMT_FROM_FILE lies outside the enumeration's values.
+Request MakeRequest(const Image& image, UINT mip_levels, DWORD usage, DWORD format, D3DPOOL pool, D3DCOLOR colour_key) {
   const UINT full = FullChainLength(std::max(image.info.Width, image.info.Depth), image.info.Height);
   const UINT levels = mip_levels == D3DX_FROM_FILE                    ? image.info.MipLevels
                       : mip_levels == 0 || mip_levels == D3DX_DEFAULT ? full
                                                                       : std::min(mip_levels, full);
-  const bool from_file = format == D3DFMT_UNKNOWN || format == D3DFMT_FROM_FILE;
-  return Request{levels, usage, from_file ? image.format : format, pool, colour_key};
+  const bool from_file = format == DWORD(D3DFMT_UNKNOWN) || format == DWORD(D3DFMT_FROM_FILE);
+  return Request{levels, usage, from_file ? image.format : D3DFORMAT(format), pool, colour_key};
 }
 
 // Reads and decodes the file, and checks it is a DDS resource of `type`.
@@ -166,7 +166,7 @@ HRESULT WINAPI D3DXCreateCubeTextureFromFileExA(LPDIRECT3DDEVICE9 pDevice, LPCST
   if (!SizeIsTheFiles(Size, image.info.Width))
     return Fail(D3DERR_NOTAVAILABLE, kCall, "a size other than the file's (cube maps are not resized)");
   if (pSrcInfo) *pSrcInfo = image.info;
-  const Request request = MakeRequest(image, MipLevels, Usage, Format, Pool, ColorKey);
+  const Request request = MakeRequest(image, MipLevels, Usage, DWORD(Format), Pool, ColorKey);
   auto create = [&](D3DFORMAT format, IDirect3DCubeTexture9** cube) {
     return pDevice->CreateCubeTexture(image.info.Width, request.levels, request.usage, format, request.pool, cube,
                                       nullptr);
@@ -216,7 +216,7 @@ HRESULT WINAPI D3DXCreateVolumeTextureFromFileExA(LPDIRECT3DDEVICE9 pDevice, LPC
       !SizeIsTheFiles(Depth, image.info.Depth))
     return Fail(D3DERR_NOTAVAILABLE, kCall, "a size other than the file's (volumes are not resized)");
   if (pSrcInfo) *pSrcInfo = image.info;
-  const Request request = MakeRequest(image, MipLevels, Usage, Format, Pool, ColorKey);
+  const Request request = MakeRequest(image, MipLevels, Usage, DWORD(Format), Pool, ColorKey);
   auto create = [&](D3DFORMAT format, IDirect3DVolumeTexture9** volume) {
     return pDevice->CreateVolumeTexture(image.info.Width, image.info.Height, image.info.Depth, request.levels,
                                         request.usage, format, request.pool, volume, nullptr);

@@ -149,13 +149,13 @@ TEST_F(CubeVolumeLoadTest, ExRequestsLevelsFormatsAndColourKey) {
   struct {
     const char* what;
     UINT levels;
-    D3DFORMAT format;
+    DWORD format;  // as a DWORD: D3DFMT_FROM_FILE lies outside the enumeration's values
     D3DCOLOR key;
     UINT want_levels;
     D3DFORMAT want_format;
   } cube_cases[] = {
       {"default: the full chain in the file's format", D3DX_DEFAULT, D3DFMT_UNKNOWN, 0, 3, D3DFMT_A8R8G8B8},
-      {"the file's levels", D3DX_FROM_FILE, D3DFMT_FROM_FILE, 0, 1, D3DFMT_A8R8G8B8},
+      {"the file's levels", D3DX_FROM_FILE, DWORD(D3DFMT_FROM_FILE), 0, 1, D3DFMT_A8R8G8B8},
       {"two levels in X8R8G8B8", 2, D3DFMT_X8R8G8B8, 0, 2, D3DFMT_X8R8G8B8},
       {"more than the chain holds", 9, D3DFMT_UNKNOWN, 0, 3, D3DFMT_A8R8G8B8},
       {"texel (0, 0) of +X keyed out", 1, D3DFMT_UNKNOWN, 0xFF000000, 1, D3DFMT_A8R8G8B8},
@@ -164,7 +164,7 @@ TEST_F(CubeVolumeLoadTest, ExRequestsLevelsFormatsAndColourKey) {
     SCOPED_TRACE(c.what);
     IDirect3DCubeTexture9* t = nullptr;
     D3DXIMAGE_INFO info{};
-    ASSERT_EQ(D3DXCreateCubeTextureFromFileExA(d, cube_path.c_str(), D3DX_DEFAULT, c.levels, 0, c.format,
+    ASSERT_EQ(D3DXCreateCubeTextureFromFileExA(d, cube_path.c_str(), D3DX_DEFAULT, c.levels, 0, D3DFORMAT(c.format),
                                                D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, c.key, &info, nullptr, &t),
               D3D_OK);
     EXPECT_EQ(info.ResourceType, D3DRTYPE_CUBETEXTURE);
