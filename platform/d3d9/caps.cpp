@@ -40,7 +40,9 @@ void FillCaps(D3DCAPS9* c) {
     if (row.caps && row.drawn) c->*row.caps |= row.Bits();
   for (const Support& row : SupportTable())
     if (row.caps && !row.drawn) c->*row.caps &= ~row.Bits();
-  c->CubeTextureFilterCaps = c->TextureFilterCaps;  // each face filters as a 2-D texture does
+  // Cube faces and volumes filter and address as 2-D textures do.
+  c->CubeTextureFilterCaps = c->VolumeTextureFilterCaps = c->TextureFilterCaps;
+  c->VolumeTextureAddressCaps = c->TextureAddressCaps;
   c->MaxTextureWidth = c->MaxTextureHeight = kMaxTextureSize;
   c->MaxVolumeExtent = kMaxVolumeExtent;
   c->MaxTextureRepeat = kMaxTextureSize;

@@ -306,12 +306,10 @@ HRESULT Device::ValidateDevice(DWORD* passes) {
       if (!Drawn(StateKind::Stage, t, state_.stage[i][t]))
         return Fail(UndrawnStateError(StateKind::Stage, t), "ValidateDevice", "a texture-stage value is not drawn");
   for (uint32_t slot = 0; slot < kSamplerSlots; ++slot) {
-    IDirect3DBaseTexture9* texture = state_.texture[slot];
-    if (!texture) continue;
-    const StateKind kind = texture->GetType() == D3DRTYPE_VOLUMETEXTURE ? StateKind::VolumeSampler : StateKind::Sampler;
+    if (!state_.texture[slot]) continue;
     for (DWORD t = 1; t < kSamplerStateCount; ++t)
-      if (!Drawn(kind, t, state_.sampler[slot][t]))
-        return Fail(UndrawnStateError(kind, t), "ValidateDevice", "a sampler value is not drawn");
+      if (!Drawn(StateKind::Sampler, t, state_.sampler[slot][t]))
+        return Fail(UndrawnStateError(StateKind::Sampler, t), "ValidateDevice", "a sampler value is not drawn");
   }
   *passes = 1;
   return D3D_OK;

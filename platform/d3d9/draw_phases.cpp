@@ -110,7 +110,7 @@ HRESULT LinkVertexShader(const DeviceState& s, const DrawCall& draw, VertexShade
   // Vertex textures: s0..s3 of the program are D3DVERTEXTEXTURESAMPLER0..3 (slots 17..20).
   for (int i = 0; i < 4; ++i) {
     d->vs_sampler.views[i] = ViewOf(s.texture[17 + i]);
-    d->vs_sampler.params[i] = SamplerFrom(s.sampler[17 + i], s.texture[17 + i]);
+    d->vs_sampler.params[i] = SamplerFrom(s.sampler[17 + i]);
     if (s.texture[17 + i]) d->sampled_slots |= 1u << (17 + i);
   }
   shader::ConstantSet constants{
@@ -155,7 +155,7 @@ void LinkPixelShader(const DeviceState& s, PixelShader& ps, PipelineData* d, uin
   core::RasterState& rs = d->raster;
   for (int i = 0; i < 16; ++i) {
     d->ps_sampler.views[i] = ViewOf(s.texture[i]);
-    d->ps_sampler.params[i] = SamplerFrom(s.sampler[i], s.texture[i]);
+    d->ps_sampler.params[i] = SamplerFrom(s.sampler[i]);
     if (s.texture[i]) d->sampled_slots |= 1u << i;
   }
   shader::ConstantSet constants{

@@ -48,11 +48,9 @@ core::WorkerPool* WorkerPoolOf(Pipeline& pipeline);
 uint32_t RenderStateDirtyBits(D3DRENDERSTATETYPE state);
 
 // False (after the once-per-process "drawn without" line on stderr) when `value` asks for
-// drawing the device does not do. CheckVolumeSamplerState checks a sampler state of a
-// sampler a volume texture is drawn through.
+// drawing the device does not do.
 bool CheckRenderState(D3DRENDERSTATETYPE state, DWORD value);
 bool CheckSamplerState(D3DSAMPLERSTATETYPE type, DWORD value);
-bool CheckVolumeSamplerState(D3DSAMPLERSTATETYPE type, DWORD value);
 bool CheckStageState(D3DTEXTURESTAGESTATETYPE type, DWORD value);
 
 }  // namespace lumaveil::d3d9

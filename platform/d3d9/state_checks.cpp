@@ -58,10 +58,6 @@ bool CheckSamplerState(D3DSAMPLERSTATETYPE type, DWORD value) {
   return Check(StateKind::Sampler, "sampler state", type, value);
 }
 
-bool CheckVolumeSamplerState(D3DSAMPLERSTATETYPE type, DWORD value) {
-  return Check(StateKind::VolumeSampler, "volume texture sampler state", type, value);
-}
-
 bool CheckStageState(D3DTEXTURESTAGESTATETYPE type, DWORD value) {
   return Check(StateKind::Stage, "texture-stage state", type, value);
 }

@@ -17,7 +17,6 @@ using C = D3DCAPS9;
 
 #define RS(s) StateKind::Render, D3DRS_##s, "D3DRS_" #s
 #define SS(s) StateKind::Sampler, D3DSAMP_##s, "D3DSAMP_" #s
-#define VS(s) StateKind::VolumeSampler, D3DSAMP_##s, "D3DSAMP_" #s
 #define TS(s) StateKind::Stage, D3DTSS_##s, "D3DTSS_" #s
 
 // Rows for the states of one state kind that every texture type shares.
@@ -132,7 +131,7 @@ constexpr Support kTable[] = {
     {RS(ENABLEADAPTIVETESSELLATION), FALSE, FALSE, true},
     {RS(ENABLEADAPTIVETESSELLATION), TRUE, kAny, false},
 
-    // >>sampler states (2-D and cube textures; cube faces filter as 2-D textures do)
+    // >>sampler states (cube faces and volumes filter and address as 2-D textures do)
     {SS(ADDRESSU), D3DTADDRESS_WRAP, D3DTADDRESS_BORDER, true, &C::TextureAddressCaps, D3DPTADDRESSCAPS_WRAP, true},
     {SS(ADDRESSU), D3DTADDRESS_MIRRORONCE, D3DTADDRESS_MIRRORONCE, true, &C::TextureAddressCaps,
      D3DPTADDRESSCAPS_MIRRORONCE},
@@ -153,22 +152,6 @@ constexpr Support kTable[] = {
     {SS(SRGBTEXTURE), TRUE + 1, kAny, false},
     {SS(ELEMENTINDEX), 0, 0, true},
     {SS(DMAPOFFSET), 0, 0, true},
-
-    // >>sampler states while a volume texture is bound: point and trilinear filtering
-    {VS(MAGFILTER), D3DTEXF_POINT, D3DTEXF_LINEAR, true, &C::VolumeTextureFilterCaps, D3DPTFILTERCAPS_MAGFPOINT, true},
-    {VS(MAGFILTER), D3DTEXF_ANISOTROPIC, D3DTEXF_GAUSSIANQUAD, false, &C::VolumeTextureFilterCaps,
-     D3DPTFILTERCAPS_MAGFANISOTROPIC},
-    {VS(MINFILTER), D3DTEXF_POINT, D3DTEXF_LINEAR, true, &C::VolumeTextureFilterCaps, D3DPTFILTERCAPS_MINFPOINT, true},
-    {VS(MINFILTER), D3DTEXF_ANISOTROPIC, D3DTEXF_GAUSSIANQUAD, false, &C::VolumeTextureFilterCaps,
-     D3DPTFILTERCAPS_MINFANISOTROPIC},
-    {VS(MIPFILTER), D3DTEXF_NONE, D3DTEXF_NONE, true},
-    {VS(MIPFILTER), D3DTEXF_POINT, D3DTEXF_LINEAR, true, &C::VolumeTextureFilterCaps, D3DPTFILTERCAPS_MIPFPOINT, true},
-    {VS(ADDRESSU), D3DTADDRESS_WRAP, D3DTADDRESS_BORDER, true, &C::VolumeTextureAddressCaps, D3DPTADDRESSCAPS_WRAP,
-     true},
-    {VS(ADDRESSU), D3DTADDRESS_MIRRORONCE, D3DTADDRESS_MIRRORONCE, true, &C::VolumeTextureAddressCaps,
-     D3DPTADDRESSCAPS_MIRRORONCE},
-    {VS(ADDRESSV), D3DTADDRESS_WRAP, D3DTADDRESS_MIRRORONCE, true, &C::VolumeTextureAddressCaps,
-     D3DPTADDRESSCAPS_INDEPENDENTUV},
 
     // >>texture-stage states
     {TS(COLOROP), D3DTOP_DISABLE, D3DTOP_LERP, true, &C::TextureOpCaps, D3DTEXOPCAPS_DISABLE, true},
@@ -200,7 +183,6 @@ constexpr Support kTable[] = {
 
 #undef RS
 #undef SS
-#undef VS
 #undef TS
 
 }  // namespace
@@ -215,7 +197,7 @@ namespace {
 struct RowRange {
   uint16_t begin = 0, end = 0;
 };
-constexpr size_t kKinds = 4, kStates = 256;  // every state number of the three lists is below 256
+constexpr size_t kKinds = 3, kStates = 256;  // every state number of the three lists is below 256
 
 const RowRange& RowsOf(StateKind kind, DWORD state) {
   static const auto index = [] {
@@ -235,11 +217,7 @@ const RowRange& RowsOf(StateKind kind, DWORD state) {
 
 bool Drawn(StateKind kind, DWORD state, DWORD value, const char** name) {
   const RowRange& rows = RowsOf(kind, state);
-  if (rows.begin == rows.end) {
-    // A volume texture samples as any texture does where its own rows say nothing.
-    if (kind == StateKind::VolumeSampler) return Drawn(StateKind::Sampler, state, value, name);
-    return true;
-  }
+  if (rows.begin == rows.end) return true;
   if (name) *name = kTable[rows.begin].name;
   for (size_t i = rows.begin; i < rows.end; ++i)
     if (kTable[i].Covers(kind, state, value)) return kTable[i].drawn;

@@ -12,10 +12,9 @@
 namespace lumaveil::d3d9 {
 
 enum class StateKind : uint8_t {
-  Render,         // D3DRENDERSTATETYPE
-  Sampler,        // D3DSAMPLERSTATETYPE of a 2-D or cube texture (or none bound)
-  VolumeSampler,  // D3DSAMPLERSTATETYPE while a volume texture is bound to the sampler
-  Stage,          // D3DTEXTURESTAGESTATETYPE
+  Render,   // D3DRENDERSTATETYPE
+  Sampler,  // D3DSAMPLERSTATETYPE
+  Stage,    // D3DTEXTURESTAGESTATETYPE
 };
 
 // Values lo..hi of one state (compared after clearing the `ignore` bits, e.g. an argument's

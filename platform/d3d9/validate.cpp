@@ -9,7 +9,6 @@
 #include "core/cube.h"
 #include "core/volume_sample.h"
 #include "cube_texture.h"
-#include "pipeline.h"
 #include "surface.h"
 #include "texture.h"
 #include "volume_texture.h"
@@ -78,11 +77,7 @@ float AsFloat(DWORD bits) {
   return f;
 }
 
-core::SamplerParams SamplerFrom(const DWORD* ss, IDirect3DBaseTexture9* texture) {
-  // A volume texture filters only point and linear: what else it is drawn with is reported.
-  if (texture && texture->GetType() == D3DRTYPE_VOLUMETEXTURE)
-    for (D3DSAMPLERSTATETYPE f : {D3DSAMP_MAGFILTER, D3DSAMP_MINFILTER, D3DSAMP_MIPFILTER})
-      CheckVolumeSamplerState(f, ss[f]);
+core::SamplerParams SamplerFrom(const DWORD* ss) {
   core::SamplerParams p;
   p.address_u = core::Address(ss[D3DSAMP_ADDRESSU]);
   p.address_v = core::Address(ss[D3DSAMP_ADDRESSV]);
@@ -338,7 +333,7 @@ void DeriveStages(const DeviceState& s, core::RasterState* rs, uint32_t* attr_ma
     if ((flags & D3DTTFF_PROJECTED) && (flags & 0xFF) >= 2 && (flags & 0xFF) <= 4)
       st.projected = int8_t((flags & 0xFF) - 1);
     st.texture = ViewOf(s.texture[i]);
-    st.sampler = SamplerFrom(s.sampler[i], s.texture[i]);
+    st.sampler = SamplerFrom(s.sampler[i]);
     ToFloat4(ts[D3DTSS_CONSTANT], st.constant);
     for (int k = 0; k < 4; ++k) st.bump_matrix[k] = AsFloat(ts[D3DTSS_BUMPENVMAT00 + k]);
     st.luminance_scale = AsFloat(ts[D3DTSS_BUMPENVLSCALE]);

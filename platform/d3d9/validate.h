@@ -28,8 +28,7 @@ struct AttributeLinks {
 };
 
 void ToFloat4(DWORD argb, float* out);
-// The sampler states of a sampler `texture` (may be null) is drawn through.
-core::SamplerParams SamplerFrom(const DWORD* sampler_states, IDirect3DBaseTexture9* texture);
+core::SamplerParams SamplerFrom(const DWORD* sampler_states);
 const core::TextureView* ViewOf(IDirect3DBaseTexture9* texture);  // null for none
 
 // World * View, its projection and normal matrices, material, lights in camera space and

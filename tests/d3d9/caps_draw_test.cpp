@@ -490,8 +490,9 @@ TEST_F(CapsDrawTest, EveryAdvertisedBitDraws) {
        &mips},
       {"VolumeTextureFilterCaps", &D3DCAPS9::VolumeTextureFilterCaps,
        D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MINFLINEAR | D3DPTFILTERCAPS_MAGFPOINT | D3DPTFILTERCAPS_MAGFLINEAR |
-           D3DPTFILTERCAPS_MIPFPOINT | D3DPTFILTERCAPS_MIPFLINEAR,
-       elsewhere, "CoreVolume.TrilinearWeights, LevelOfDetailAndItsLimits"},
+           D3DPTFILTERCAPS_MIPFPOINT | D3DPTFILTERCAPS_MIPFLINEAR | D3DPTFILTERCAPS_MINFANISOTROPIC |
+           D3DPTFILTERCAPS_MAGFANISOTROPIC,
+       elsewhere, "CoreVolume.TrilinearWeights, LevelOfDetailAndItsLimits, AnisotropicProbesAlongTheLongerAxis"},
       {"TextureAddressCaps", &D3DCAPS9::TextureAddressCaps, 0x3F, elsewhere, "SampleTest.AddressingModes"},
       {"DeclTypes", &D3DCAPS9::DeclTypes,
        D3DDTCAPS_UBYTE4 | D3DDTCAPS_UBYTE4N | D3DDTCAPS_SHORT2N | D3DDTCAPS_SHORT4N | D3DDTCAPS_USHORT2N |
@@ -530,8 +531,7 @@ TEST_F(CapsDrawTest, EveryAdvertisedBitDraws) {
 }
 
 // Each value the table says is not drawn keeps its caps bit clear, prints its line once when
-// set (for a volume texture's filters, when drawn) and, for stages and samplers, fails
-// ValidateDevice with the error of its kind.
+// set and, for stages and samplers, fails ValidateDevice with the error of its kind.
 TEST_F(CapsDrawTest, StatesNotDrawnAreWithheldReportedAndRefused) {
   using lumaveil::d3d9::StateKind;
   using lumaveil::d3d9::Support;
@@ -540,8 +540,6 @@ TEST_F(CapsDrawTest, StatesNotDrawnAreWithheldReportedAndRefused) {
   D3DCAPS9 caps;
   ASSERT_EQ(device_->GetDeviceCaps(&caps), D3D_OK);
   IDirect3DTexture9* flat = Solid(0xFFFFFFFF);
-  IDirect3DVolumeTexture9* volume = nullptr;
-  ASSERT_EQ(device_->CreateVolumeTexture(2, 2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &volume, nullptr), D3D_OK);
   int rows = 0;
   for (const Support& row : lumaveil::d3d9::SupportTable()) {
     if (row.drawn) continue;
@@ -562,12 +560,6 @@ TEST_F(CapsDrawTest, StatesNotDrawnAreWithheldReportedAndRefused) {
         what = "sampler state";
         device_->SetTexture(0, flat);
         EXPECT_EQ(device_->SetSamplerState(0, D3DSAMPLERSTATETYPE(row.state), row.lo), D3D_OK);
-        break;
-      case StateKind::VolumeSampler:
-        what = "volume texture sampler state";
-        device_->SetTexture(0, volume);
-        EXPECT_EQ(device_->SetSamplerState(0, D3DSAMPLERSTATETYPE(row.state), row.lo), D3D_OK);
-        Columns(0, 8, 0.5f, 0xFFFFFFFF);
         break;
       case StateKind::Stage:
         what = "texture-stage state";
@@ -639,7 +631,6 @@ TEST_F(CapsDrawTest, StatesNotDrawnAreWithheldReportedAndRefused) {
   EXPECT_EQ(device_->ValidateDevice(&passes), D3D_OK);
   device_->SetPixelShader(nullptr);
   shader->Release();
-  volume->Release();
   flat->Release();
 }
 
@@ -663,7 +654,6 @@ TEST_F(CapsDrawTest, EveryDefaultIsDrawn) {
     DWORD value = 0;
     ASSERT_EQ(device_->GetSamplerState(0, D3DSAMPLERSTATETYPE(t), &value), D3D_OK);
     EXPECT_TRUE(lumaveil::d3d9::Drawn(StateKind::Sampler, t, value)) << "sampler state " << t;
-    EXPECT_TRUE(lumaveil::d3d9::Drawn(StateKind::VolumeSampler, t, value)) << "volume sampler state " << t;
   }
   IDirect3DStateBlock9* all = nullptr;
   ASSERT_EQ(device_->CreateStateBlock(D3DSBT_ALL, &all), D3D_OK);
