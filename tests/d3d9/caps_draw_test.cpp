@@ -544,7 +544,9 @@ TEST_F(CapsDrawTest, StatesNotDrawnAreWithheldReportedAndRefused) {
   for (const Support& row : lumaveil::d3d9::SupportTable()) {
     if (row.drawn) continue;
     ++rows;
-    SCOPED_TRACE(std::string(row.name) + " = " + std::to_string(row.lo));
+    // The middle of the row's values: one no other test sets, so the line is this test's.
+    const DWORD value = row.lo + (row.hi - row.lo) / 2;
+    SCOPED_TRACE(std::string(row.name) + " = " + std::to_string(value));
     if (row.caps) {
       EXPECT_EQ(caps.*row.caps & row.Bits(), 0u) << "a caps bit of a value not drawn";
     }
@@ -554,20 +556,20 @@ TEST_F(CapsDrawTest, StatesNotDrawnAreWithheldReportedAndRefused) {
     switch (row.kind) {
       case StateKind::Render:
         what = "render state";
-        EXPECT_EQ(device_->SetRenderState(D3DRENDERSTATETYPE(row.state), row.lo), D3D_OK);
+        EXPECT_EQ(device_->SetRenderState(D3DRENDERSTATETYPE(row.state), value), D3D_OK);
         break;
       case StateKind::Sampler:
         what = "sampler state";
         device_->SetTexture(0, flat);
-        EXPECT_EQ(device_->SetSamplerState(0, D3DSAMPLERSTATETYPE(row.state), row.lo), D3D_OK);
+        EXPECT_EQ(device_->SetSamplerState(0, D3DSAMPLERSTATETYPE(row.state), value), D3D_OK);
         break;
       case StateKind::Stage:
         what = "texture-stage state";
-        EXPECT_EQ(device_->SetTextureStageState(0, D3DTEXTURESTAGESTATETYPE(row.state), row.lo), D3D_OK);
+        EXPECT_EQ(device_->SetTextureStageState(0, D3DTEXTURESTAGESTATETYPE(row.state), value), D3D_OK);
         break;
     }
     EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string("lumaveil: d3d9: ") + what + " " + row.name + " = " +
-                                                          std::to_string(row.lo) +
+                                                          std::to_string(value) +
                                                           " is not supported; drawn without it\n");
     DWORD passes = 7;
     if (row.kind != StateKind::Render) {
