@@ -19,7 +19,7 @@ using C = D3DCAPS9;
 #define SS(s) StateKind::Sampler, D3DSAMP_##s, "D3DSAMP_" #s
 #define TS(s) StateKind::Stage, D3DTSS_##s, "D3DTSS_" #s
 
-// Rows for the states of one state kind that every texture type shares.
+// The rows of one state stay together, so each state's rows are one range of the table.
 constexpr Support kTable[] = {
     // >>render states
     {RS(ZENABLE), D3DZB_FALSE, D3DZB_FALSE, true},
