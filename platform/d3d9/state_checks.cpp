@@ -36,14 +36,12 @@ uint32_t RenderStateDirtyBits(D3DRENDERSTATETYPE state) {
 
 namespace {
 
+// A value is only ever not drawn for a state the table has rows for, so it has a name.
 bool Check(StateKind kind, const char* what, DWORD state, DWORD value) {
-  const char* name = nullptr;
+  const char* name = "";
   if (Drawn(kind, state, value, &name)) return true;
   char feature[96];
-  if (name)
-    std::snprintf(feature, sizeof feature, "%s %s = %u", what, name, unsigned(value));
-  else
-    std::snprintf(feature, sizeof feature, "%s %u = %u", what, unsigned(state), unsigned(value));
+  std::snprintf(feature, sizeof feature, "%s %s = %u", what, name, unsigned(value));
   WarnDrawnWithout(feature);
   return false;
 }
