@@ -95,8 +95,8 @@ void LevelChain::Generate(D3DTEXTUREFILTERTYPE filter) {
         if (!point) {
           texel = 0;
           for (int shift = 0; shift < 32; shift += 8) {
-            const uint32_t sum =
-                ((t[a] >> shift) & 0xFF) + ((t[b] >> shift) & 0xFF) + ((t[c] >> shift) & 0xFF) + ((t[d] >> shift) & 0xFF);
+            const uint32_t sum = ((t[a] >> shift) & 0xFF) + ((t[b] >> shift) & 0xFF) + ((t[c] >> shift) & 0xFF) +
+                                 ((t[d] >> shift) & 0xFF);
             texel |= ((sum + 2) / 4) << shift;
           }
         }

@@ -68,6 +68,17 @@ TEST_F(AutoGenTest, OneLevelInViewAndTheRestMadeFromIt) {
   t->GenerateMipSubLevels();
   t->Release();
 
+  // A float texture's levels are made in float: one corner texel of 1.0 in R32F gives 1/16
+  // (missing channels read 1).
+  ASSERT_EQ(device_->CreateTexture(4, 4, 0, D3DUSAGE_AUTOGENMIPMAP, D3DFMT_R32F, D3DPOOL_MANAGED, &t, nullptr), D3D_OK);
+  ASSERT_EQ(t->LockRect(0, &lr, nullptr, 0), D3D_OK);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x)
+      reinterpret_cast<float*>(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch)[x] = x || y ? 0.0f : 1.0f;
+  t->UnlockRect(0);
+  EXPECT_EQ(SmallestLevel(t), 0x10FFFFu);
+  t->Release();
+
   // Requests the documentation rules out; a plain texture ignores the filter calls.
   EXPECT_EQ(device_->CreateTexture(4, 4, 2, D3DUSAGE_AUTOGENMIPMAP, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t, nullptr),
             D3DERR_INVALIDCALL);

@@ -281,7 +281,8 @@ HRESULT WINAPI D3DXFilterTexture(LPDIRECT3DBASETEXTURE9 pBaseTexture, const PALE
   const UINT source = SrcLevel == D3DX_DEFAULT ? 0 : SrcLevel;
   if (pBaseTexture->GetType() != D3DRTYPE_TEXTURE) {
     const HRESULT hr = FilterLevelsFrom(pBaseTexture, source, MipFilter);
-    return FAILED(hr) ? Fail(hr, "D3DXFilterTexture", "bad source level, or levels that cannot be read or written") : hr;
+    return FAILED(hr) ? Fail(hr, "D3DXFilterTexture", "bad source level, or levels that cannot be read or written")
+                      : hr;
   }
   auto* texture = static_cast<IDirect3DTexture9*>(pBaseTexture);
   if (source >= texture->GetLevelCount()) return D3DERR_INVALIDCALL;
