@@ -78,7 +78,8 @@ HRESULT WINAPI D3DXGetImageInfoFromFileInMemory(LPCVOID pSrcData, UINT SrcDataSi
 // level can be written in it, A8R8G8B8 otherwise. Ex: sizes must be the file's or D3DX_DEFAULT,
 // D3DX_DEFAULT_NONPOW2, D3DX_FROM_FILE or 0 (no resizing: D3DERR_NOTAVAILABLE); MipLevels 0 or
 // D3DX_DEFAULT is the full chain, D3DX_FROM_FILE the file's; a non-zero ColorKey makes the
-// texels of that colour transparent black; Filter and MipFilter are not used (box filtering).
+// texels of that colour transparent black; MipFilter makes the levels beyond the file's as
+// D3DXFilterTexture does; Filter is not used (no resizing).
 HRESULT WINAPI D3DXCreateCubeTextureFromFileExA(LPDIRECT3DDEVICE9 pDevice, LPCSTR pSrcFile, UINT Size, UINT MipLevels,
                                                 DWORD Usage, D3DFORMAT Format, D3DPOOL Pool, DWORD Filter,
                                                 DWORD MipFilter, D3DCOLOR ColorKey, D3DXIMAGE_INFO* pSrcInfo,

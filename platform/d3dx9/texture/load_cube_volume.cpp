@@ -1,9 +1,9 @@
 // D3DXCreateCubeTextureFromFile[Ex]* and D3DXCreateVolumeTextureFromFile[Ex]*: a DDS cube
 // map or volume (pixels.h) into a texture with the stored levels, faces and slices, and the
 // levels the file lacks made by box filtering from its last one (the plain forms ask for the
-// full chain). The file's format (or the one asked for) is kept when the device creates it and
-// every level can be written in it; otherwise the texture is A8R8G8B8. Faces a cube file does
-// not store stay zero. The size must be the file's: these loaders do not resize.
+// full chain), by the mip filter asked for. The file's format (or the one asked for) is kept when the device creates it
+// and every level can be written in it; otherwise the texture is A8R8G8B8. Faces a cube file does not store stay zero.
+// The size must be the file's: these loaders do not resize.
 #include "requirements.h"
 
 #include <algorithm>
@@ -42,6 +42,7 @@ struct Request {
   D3DFORMAT format;  // wanted first; A8R8G8B8 when it cannot be had
   D3DPOOL pool;
   D3DCOLOR colour_key;
+  DWORD mip_filter;  // how the levels beyond the file's are made (HalveWith)
 };
 
 // Whether an asked size means the file's (D3DX_DEFAULT and its kin, or the same number).
@@ -51,13 +52,14 @@ bool SizeIsTheFiles(UINT asked, UINT stored) {
 }
 
 // `format` as a DWORD: D3DFMT_FROM_FILE lies outside the enumeration's values.
-Request MakeRequest(const Image& image, UINT mip_levels, DWORD usage, DWORD format, D3DPOOL pool, D3DCOLOR colour_key) {
+Request MakeRequest(const Image& image, UINT mip_levels, DWORD usage, DWORD format, D3DPOOL pool, D3DCOLOR colour_key,
+                    DWORD mip_filter) {
   const UINT full = FullChainLength(std::max(image.info.Width, image.info.Depth), image.info.Height);
   const UINT levels = mip_levels == D3DX_FROM_FILE                    ? image.info.MipLevels
                       : mip_levels == 0 || mip_levels == D3DX_DEFAULT ? full
                                                                       : std::min(mip_levels, full);
   const bool from_file = format == DWORD(D3DFMT_UNKNOWN) || format == DWORD(D3DFMT_FROM_FILE);
-  return Request{levels, usage, from_file ? image.format : D3DFORMAT(format), pool, colour_key};
+  return Request{levels, usage, from_file ? image.format : D3DFORMAT(format), pool, colour_key, mip_filter};
 }
 
 // Reads and decodes the file, and checks it is a DDS resource of `type`.
@@ -76,7 +78,7 @@ HRESULT DecodeResource(LPCSTR path, D3DRESOURCETYPE type, const char* call, Imag
 }
 
 // Copies the stored levels that the texture has, then filters the rest from the last of them.
-HRESULT FillCube(IDirect3DCubeTexture9* cube, const Image& image, D3DFORMAT target, D3DCOLOR colour_key) {
+HRESULT FillCube(IDirect3DCubeTexture9* cube, const Image& image, D3DFORMAT target, const Request& request) {
   const uint32_t stored_levels = image.info.MipLevels, copied = std::min(stored_levels, UINT(cube->GetLevelCount()));
   size_t stored = 0;
   for (uint32_t face = 0; face < 6; ++face) {
@@ -87,16 +89,16 @@ HRESULT FillCube(IDirect3DCubeTexture9* cube, const Image& image, D3DFORMAT targ
       D3DLOCKED_RECT lr;
       HRESULT hr = cube->LockRect(D3DCUBEMAP_FACES(face), i, &lr, nullptr, 0);
       if (FAILED(hr)) return hr;
-      const bool ok =
-          CopySlice(image.format, target, level, 0, colour_key, static_cast<uint8_t*>(lr.pBits), uint32_t(lr.Pitch));
+      const bool ok = CopySlice(image.format, target, level, 0, request.colour_key, static_cast<uint8_t*>(lr.pBits),
+                                uint32_t(lr.Pitch));
       cube->UnlockRect(D3DCUBEMAP_FACES(face), i);
       if (!ok) return D3DERR_NOTAVAILABLE;
     }
   }
-  return copied < cube->GetLevelCount() ? FilterLevelsFrom(cube, copied - 1) : D3D_OK;
+  return copied < cube->GetLevelCount() ? FilterLevelsFrom(cube, copied - 1, request.mip_filter) : D3D_OK;
 }
 
-HRESULT FillVolume(IDirect3DVolumeTexture9* volume, const Image& image, D3DFORMAT target, D3DCOLOR colour_key) {
+HRESULT FillVolume(IDirect3DVolumeTexture9* volume, const Image& image, D3DFORMAT target, const Request& request) {
   const UINT copied = std::min(UINT(image.levels.size()), UINT(volume->GetLevelCount()));
   for (uint32_t i = 0; i < copied; ++i) {
     const Level& level = image.levels[i];
@@ -105,12 +107,12 @@ HRESULT FillVolume(IDirect3DVolumeTexture9* volume, const Image& image, D3DFORMA
     if (FAILED(hr)) return hr;
     bool ok = true;
     for (uint32_t z = 0; z < level.depth && ok; ++z)
-      ok = CopySlice(image.format, target, level, z, colour_key,
+      ok = CopySlice(image.format, target, level, z, request.colour_key,
                      static_cast<uint8_t*>(box.pBits) + size_t(z) * box.SlicePitch, uint32_t(box.RowPitch));
     volume->UnlockBox(i);
     if (!ok) return D3DERR_NOTAVAILABLE;
   }
-  return copied < volume->GetLevelCount() ? FilterLevelsFrom(volume, copied - 1) : D3D_OK;
+  return copied < volume->GetLevelCount() ? FilterLevelsFrom(volume, copied - 1, request.mip_filter) : D3D_OK;
 }
 
 // Creates with the wanted format and fills; when the device refuses the format or the levels
@@ -122,7 +124,7 @@ HRESULT CreateAndFill(const Image& image, const Request& request, const char* ca
   for (D3DFORMAT format : {request.format, D3DFMT_A8R8G8B8}) {
     Texture* texture = nullptr;
     if (FAILED(create(format, &texture))) continue;
-    last = fill(texture, image, format, request.colour_key);
+    last = fill(texture, image, format, request);
     if (SUCCEEDED(last)) {
       *out = texture;
       return D3D_OK;
@@ -154,9 +156,8 @@ HRESULT WINAPI D3DXCreateCubeTextureFromFileExA(LPDIRECT3DDEVICE9 pDevice, LPCST
                                                 DWORD Usage, D3DFORMAT Format, D3DPOOL Pool, DWORD Filter,
                                                 DWORD MipFilter, D3DCOLOR ColorKey, D3DXIMAGE_INFO* pSrcInfo,
                                                 PALETTEENTRY* pPalette, LPDIRECT3DCUBETEXTURE9* ppCubeTexture) {
-  (void)Filter;     // no resizing: the size is the file's
-  (void)MipFilter;  // the missing levels are box filtered whatever the filter
-  (void)pPalette;   // no palettised formats are read
+  (void)Filter;    // no resizing: the size is the file's
+  (void)pPalette;  // no palettised formats are read
   static const char kCall[] = "D3DXCreateCubeTextureFromFileExA";
   if (ppCubeTexture) *ppCubeTexture = nullptr;
   if (!pDevice || !pSrcFile || !ppCubeTexture) return Fail(D3DERR_INVALIDCALL, kCall, "null argument");
@@ -166,7 +167,7 @@ HRESULT WINAPI D3DXCreateCubeTextureFromFileExA(LPDIRECT3DDEVICE9 pDevice, LPCST
   if (!SizeIsTheFiles(Size, image.info.Width))
     return Fail(D3DERR_NOTAVAILABLE, kCall, "a size other than the file's (cube maps are not resized)");
   if (pSrcInfo) *pSrcInfo = image.info;
-  const Request request = MakeRequest(image, MipLevels, Usage, DWORD(Format), Pool, ColorKey);
+  const Request request = MakeRequest(image, MipLevels, Usage, DWORD(Format), Pool, ColorKey, MipFilter);
   auto create = [&](D3DFORMAT format, IDirect3DCubeTexture9** cube) {
     return pDevice->CreateCubeTexture(image.info.Width, request.levels, request.usage, format, request.pool, cube,
                                       nullptr);
@@ -203,9 +204,8 @@ HRESULT WINAPI D3DXCreateVolumeTextureFromFileExA(LPDIRECT3DDEVICE9 pDevice, LPC
                                                   D3DPOOL Pool, DWORD Filter, DWORD MipFilter, D3DCOLOR ColorKey,
                                                   D3DXIMAGE_INFO* pSrcInfo, PALETTEENTRY* pPalette,
                                                   LPDIRECT3DVOLUMETEXTURE9* ppVolumeTexture) {
-  (void)Filter;     // no resizing: the size is the file's
-  (void)MipFilter;  // the missing levels are box filtered whatever the filter
-  (void)pPalette;   // no palettised formats are read
+  (void)Filter;    // no resizing: the size is the file's
+  (void)pPalette;  // no palettised formats are read
   static const char kCall[] = "D3DXCreateVolumeTextureFromFileExA";
   if (ppVolumeTexture) *ppVolumeTexture = nullptr;
   if (!pDevice || !pSrcFile || !ppVolumeTexture) return Fail(D3DERR_INVALIDCALL, kCall, "null argument");
@@ -216,7 +216,7 @@ HRESULT WINAPI D3DXCreateVolumeTextureFromFileExA(LPDIRECT3DDEVICE9 pDevice, LPC
       !SizeIsTheFiles(Depth, image.info.Depth))
     return Fail(D3DERR_NOTAVAILABLE, kCall, "a size other than the file's (volumes are not resized)");
   if (pSrcInfo) *pSrcInfo = image.info;
-  const Request request = MakeRequest(image, MipLevels, Usage, DWORD(Format), Pool, ColorKey);
+  const Request request = MakeRequest(image, MipLevels, Usage, DWORD(Format), Pool, ColorKey, MipFilter);
   auto create = [&](D3DFORMAT format, IDirect3DVolumeTexture9** volume) {
     return pDevice->CreateVolumeTexture(image.info.Width, image.info.Height, image.info.Depth, request.levels,
                                         request.usage, format, request.pool, volume, nullptr);

@@ -200,6 +200,15 @@ TEST_F(CubeVolumeLoadTest, ExRequestsLevelsFormatsAndColourKey) {
             D3DERR_NOTAVAILABLE)
       << "a size other than the file's";
   EXPECT_EQ(t, nullptr);
+  // The point mip filter: level 1 texel (1, 0) of -Z is level 0's texel (2, 0).
+  ASSERT_EQ(D3DXCreateCubeTextureFromFileExA(d, cube_path.c_str(), D3DX_DEFAULT, D3DX_DEFAULT, 0, D3DFMT_UNKNOWN,
+                                             D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_FILTER_POINT, 0, nullptr, nullptr, &t),
+            D3D_OK);
+  D3DLOCKED_RECT point{};
+  ASSERT_EQ(t->LockRect(D3DCUBEMAP_FACE_NEGATIVE_Z, 1, &point, nullptr, D3DLOCK_READONLY), D3D_OK);
+  EXPECT_EQ(Word(static_cast<uint8_t*>(point.pBits) + 4), 0xFF050020u);
+  t->UnlockRect(D3DCUBEMAP_FACE_NEGATIVE_Z, 1);
+  t->Release();
 
   // The volume's full chain: 2x1x1 then 1x1x1, each texel the mean of its 2x2x2 box.
   IDirect3DVolumeTexture9* v = nullptr;
@@ -265,6 +274,11 @@ TEST_F(CubeVolumeLoadTest, FilterTextureOnCubesAndVolumes) {
   ASSERT_EQ(D3DXFilterTexture(volume, nullptr, 0, D3DX_DEFAULT), D3D_OK);
   ASSERT_EQ(volume->LockBox(1, &box, nullptr, D3DLOCK_READONLY), D3D_OK);
   EXPECT_EQ(Word(box.pBits), 0xFF202020u);  // (255 + 4) / 8
+  volume->UnlockBox(1);
+  // The point filter keeps the front top-left texel of the box: black.
+  ASSERT_EQ(D3DXFilterTexture(volume, nullptr, 0, D3DX_FILTER_POINT), D3D_OK);
+  ASSERT_EQ(volume->LockBox(1, &box, nullptr, D3DLOCK_READONLY), D3D_OK);
+  EXPECT_EQ(Word(box.pBits), 0xFF000000u);
   volume->UnlockBox(1);
   volume->Release();
   EXPECT_EQ(D3DXFilterTexture(nullptr, nullptr, 0, D3DX_DEFAULT), D3DERR_INVALIDCALL);
