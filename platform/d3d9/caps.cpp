@@ -1,4 +1,5 @@
-// Capabilities of the software device. Only implemented features are reported.
+// Capabilities of the software device. Only implemented features are reported; the bits that
+// stand for state values come from the table of what is drawn (support_table.h).
 #include "caps.h"
 
 #include <cstring>
@@ -7,6 +8,7 @@
 #include "core/format.h"
 #include "core/sample.h"
 #include "state.h"
+#include "support_table.h"
 #include "validity.h"
 #include "win32_device.h"
 
@@ -19,36 +21,27 @@ void FillCaps(D3DCAPS9* c) {
   std::memset(c, 0, sizeof(*c));
   c->DeviceType = D3DDEVTYPE_HAL;
   c->AdapterOrdinal = 0;
-  c->Caps2 = D3DCAPS2_DYNAMICTEXTURES;
+  c->Caps2 = D3DCAPS2_DYNAMICTEXTURES | D3DCAPS2_CANAUTOGENMIPMAP;
   c->PresentationIntervals = D3DPRESENT_INTERVAL_IMMEDIATE;
   c->DevCaps = D3DDEVCAPS_EXECUTESYSTEMMEMORY | D3DDEVCAPS_TLVERTEXSYSTEMMEMORY | D3DDEVCAPS_TEXTURESYSTEMMEMORY |
                D3DDEVCAPS_DRAWPRIMTLVERTEX | D3DDEVCAPS_CANRENDERAFTERFLIP | D3DDEVCAPS_DRAWPRIMITIVES2 |
                D3DDEVCAPS_DRAWPRIMITIVES2EX | D3DDEVCAPS_HWTRANSFORMANDLIGHT | D3DDEVCAPS_HWRASTERIZATION |
                D3DDEVCAPS_PUREDEVICE;
-  c->PrimitiveMiscCaps = D3DPMISCCAPS_MASKZ | D3DPMISCCAPS_CULLNONE | D3DPMISCCAPS_CULLCW | D3DPMISCCAPS_CULLCCW |
-                         D3DPMISCCAPS_COLORWRITEENABLE | D3DPMISCCAPS_BLENDOP | D3DPMISCCAPS_TSSARGTEMP |
-                         D3DPMISCCAPS_SEPARATEALPHABLEND | D3DPMISCCAPS_PERSTAGECONSTANT |
-                         D3DPMISCCAPS_INDEPENDENTWRITEMASKS | D3DPMISCCAPS_MRTPOSTPIXELSHADERBLENDING;
-  c->RasterCaps = D3DPRASTERCAPS_ZTEST | D3DPRASTERCAPS_MIPMAPLODBIAS | D3DPRASTERCAPS_ANISOTROPY |
-                  D3DPRASTERCAPS_COLORPERSPECTIVE | D3DPRASTERCAPS_SCISSORTEST | D3DPRASTERCAPS_MULTISAMPLE_TOGGLE |
-                  D3DPRASTERCAPS_FOGVERTEX | D3DPRASTERCAPS_FOGTABLE | D3DPRASTERCAPS_FOGRANGE | D3DPRASTERCAPS_WFOG |
-                  D3DPRASTERCAPS_ZFOG | D3DPRASTERCAPS_DEPTHBIAS | D3DPRASTERCAPS_SLOPESCALEDEPTHBIAS;
-  c->ZCmpCaps = c->AlphaCmpCaps = 0xFF;         // all eight compare functions
-  c->SrcBlendCaps = c->DestBlendCaps = 0x3FFF;  // ZERO .. BLENDFACTOR (INVBLENDFACTOR included)
-  c->LineCaps = D3DLINECAPS_TEXTURE | D3DLINECAPS_ZTEST | D3DLINECAPS_BLEND | D3DLINECAPS_ALPHACMP;
-  c->ShadeCaps = D3DPSHADECAPS_COLORGOURAUDRGB | D3DPSHADECAPS_SPECULARGOURAUDRGB | D3DPSHADECAPS_ALPHAGOURAUDBLEND;
+  // What the state table decides: the bits of the drawn rows, never those of the rows that
+  // are not drawn.
+  c->PrimitiveMiscCaps = D3DPMISCCAPS_MRTPOSTPIXELSHADERBLENDING;
+  c->RasterCaps = D3DPRASTERCAPS_COLORPERSPECTIVE | D3DPRASTERCAPS_WFOG | D3DPRASTERCAPS_ZFOG;
+  c->LineCaps = D3DLINECAPS_TEXTURE | D3DLINECAPS_ZTEST | D3DLINECAPS_BLEND | D3DLINECAPS_ALPHACMP | D3DLINECAPS_FOG;
   c->TextureCaps = D3DPTEXTURECAPS_PERSPECTIVE | D3DPTEXTURECAPS_ALPHA | D3DPTEXTURECAPS_MIPMAP |
-                   D3DPTEXTURECAPS_PROJECTED | D3DPTEXTURECAPS_CUBEMAP | D3DPTEXTURECAPS_MIPCUBEMAP |
-                   D3DPTEXTURECAPS_VOLUMEMAP | D3DPTEXTURECAPS_MIPVOLUMEMAP;
-  c->TextureFilterCaps = D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MINFLINEAR | D3DPTFILTERCAPS_MINFANISOTROPIC |
-                         D3DPTFILTERCAPS_MIPFPOINT | D3DPTFILTERCAPS_MIPFLINEAR | D3DPTFILTERCAPS_MAGFPOINT |
-                         D3DPTFILTERCAPS_MAGFLINEAR | D3DPTFILTERCAPS_MAGFANISOTROPIC;
-  c->CubeTextureFilterCaps = c->TextureFilterCaps;  // each face filters as a 2-D texture does
-  // Volumes filter point or trilinear (anisotropic is taken as linear, so not advertised).
-  c->VolumeTextureFilterCaps = D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MINFLINEAR | D3DPTFILTERCAPS_MIPFPOINT |
-                               D3DPTFILTERCAPS_MIPFLINEAR | D3DPTFILTERCAPS_MAGFPOINT | D3DPTFILTERCAPS_MAGFLINEAR;
-  c->TextureAddressCaps = D3DPTADDRESSCAPS_WRAP | D3DPTADDRESSCAPS_MIRROR | D3DPTADDRESSCAPS_CLAMP |
-                          D3DPTADDRESSCAPS_BORDER | D3DPTADDRESSCAPS_INDEPENDENTUV | D3DPTADDRESSCAPS_MIRRORONCE;
+                   D3DPTEXTURECAPS_CUBEMAP | D3DPTEXTURECAPS_MIPCUBEMAP | D3DPTEXTURECAPS_VOLUMEMAP |
+                   D3DPTEXTURECAPS_MIPVOLUMEMAP;
+  c->VertexProcessingCaps = D3DVTXPCAPS_DIRECTIONALLIGHTS | D3DVTXPCAPS_POSITIONALLIGHTS;
+  for (const Support& row : SupportTable())
+    if (row.caps && row.drawn) c->*row.caps |= row.Bits();
+  for (const Support& row : SupportTable())
+    if (row.caps && !row.drawn) c->*row.caps &= ~row.Bits();
+  // Cube faces and volumes filter and address as 2-D textures do.
+  c->CubeTextureFilterCaps = c->VolumeTextureFilterCaps = c->TextureFilterCaps;
   c->VolumeTextureAddressCaps = c->TextureAddressCaps;
   c->MaxTextureWidth = c->MaxTextureHeight = kMaxTextureSize;
   c->MaxVolumeExtent = kMaxVolumeExtent;
@@ -58,15 +51,9 @@ void FillCaps(D3DCAPS9* c) {
   c->MaxVertexW = 1e10f;
   c->GuardBandLeft = c->GuardBandTop = -kGuardBand;
   c->GuardBandRight = c->GuardBandBottom = kGuardBand;
-  c->StencilCaps = D3DSTENCILCAPS_KEEP | D3DSTENCILCAPS_ZERO | D3DSTENCILCAPS_REPLACE | D3DSTENCILCAPS_INCRSAT |
-                   D3DSTENCILCAPS_DECRSAT | D3DSTENCILCAPS_INVERT | D3DSTENCILCAPS_INCR | D3DSTENCILCAPS_DECR |
-                   D3DSTENCILCAPS_TWOSIDED;
   c->FVFCaps = 8 | D3DFVFCAPS_DONOTSTRIPELEMENTS | D3DFVFCAPS_PSIZE;
-  c->TextureOpCaps = 0x3FFFFFF;  // DISABLE .. LERP, one bit per D3DTEXTUREOP
   c->MaxTextureBlendStages = 8;
   c->MaxSimultaneousTextures = 8;
-  c->VertexProcessingCaps = D3DVTXPCAPS_MATERIALSOURCE7 | D3DVTXPCAPS_DIRECTIONALLIGHTS | D3DVTXPCAPS_POSITIONALLIGHTS |
-                            D3DVTXPCAPS_LOCALVIEWER | D3DVTXPCAPS_TEXGEN | D3DVTXPCAPS_TEXGEN_SPHEREMAP;
   c->MaxActiveLights = 8;
   c->MaxUserClipPlanes = kMaxUserClipPlanes;
   c->MaxVertexBlendMatrices = core::kMaxBlendMatrices;

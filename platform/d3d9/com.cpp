@@ -19,8 +19,10 @@ HRESULT NotBuilt(const char* call) {
 void WarnUnsupported(const char* what, unsigned state, unsigned value) {
   char feature[96];
   std::snprintf(feature, sizeof feature, "%s %u = %u", what, state, value);
-  debug::ReportDrawnWithout("d3d9", feature);
+  WarnDrawnWithout(feature);
 }
+
+void WarnDrawnWithout(const char* feature) { debug::ReportDrawnWithout("d3d9", feature); }
 
 DeviceChild::DeviceChild(Device* device, bool blocks_reset) : device_(device), blocks_reset_(blocks_reset) {
   if (device_) device_->AddChild(this);

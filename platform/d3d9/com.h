@@ -20,6 +20,9 @@ HRESULT NotBuilt(const char* call);
 // Reports on standard error, in every build and once per state value and process, a state
 // value the device stores but draws without.
 void WarnUnsupported(const char* what, unsigned state, unsigned value);
+// The same line for a feature named in full ("lumaveil: d3d9: <feature> is not supported;
+// drawn without it").
+void WarnDrawnWithout(const char* feature);
 
 // Anything a device creates. The device keeps a list of its children so that Reset can
 // refuse while default-pool objects live, and so that children outliving the device forget

@@ -11,16 +11,17 @@ CubeTexture::CubeTexture(Device* device, UINT edge, UINT levels, DWORD usage, D3
     : BaseTexture(device, pool, D3DRTYPE_CUBETEXTURE) {
   for (auto& face : faces_) face = std::make_unique<LevelChain>(device, this, edge, edge, levels, usage, format, pool);
   view_.faces = face_views_;
+  if (usage & D3DUSAGE_AUTOGENMIPMAP) EnableAutoGen();
 }
 
-DWORD CubeTexture::GetLevelCount() { return faces_[0]->count(); }
+DWORD CubeTexture::GetLevelCount() { return faces_[0]->visible(); }
 
 Surface* CubeTexture::Find(D3DCUBEMAP_FACES face, UINT level, const char* call) {
   if (uint32_t(face) >= uint32_t(kFaces)) {
     Fail(D3DERR_INVALIDCALL, call, "face out of range");
     return nullptr;
   }
-  if (level >= faces_[face]->count()) {
+  if (level >= faces_[face]->visible()) {
     Fail(D3DERR_INVALIDCALL, call, "level out of range");
     return nullptr;
   }
@@ -61,7 +62,7 @@ HRESULT CubeTexture::AddDirtyRect(D3DCUBEMAP_FACES face, const RECT*) {
 
 const core::TextureView& CubeTexture::View() {
   const uint32_t first = first_level();
-  for (int f = 0; f < kFaces; ++f) faces_[f]->Fill(first, &face_views_[f]);
+  for (int f = 0; f < kFaces; ++f) faces_[f]->Fill(first, &face_views_[f], autogen_filter());
   view_.float_texels = face_views_[0].float_texels;
   return view_;
 }

@@ -329,7 +329,14 @@ HRESULT Device::GetRasterStatus(UINT swap_chain, D3DRASTER_STATUS* status) {
   return NotBuilt("GetRasterStatus");
 }
 HRESULT Device::SetDialogBoxMode(BOOL) { return NotBuilt("SetDialogBoxMode"); }
-void Device::SetGammaRamp(UINT, DWORD, const D3DGAMMARAMP*) { NotBuilt("SetGammaRamp"); }
+// No gamma ramp is applied (the caps have no D3DCAPS2_FULLSCREENGAMMA, and the documentation
+// gives no error for that): a ramp other than the identity is reported as drawn without.
+void Device::SetGammaRamp(UINT, DWORD, const D3DGAMMARAMP* ramp) {
+  if (!ramp) return;
+  for (int i = 0; i < 256; ++i)
+    if (ramp->red[i] >> 8 != i || ramp->green[i] >> 8 != i || ramp->blue[i] >> 8 != i)
+      return WarnDrawnWithout("a gamma ramp other than the identity (SetGammaRamp)");
+}
 void Device::GetGammaRamp(UINT, D3DGAMMARAMP* ramp) {
   if (!ramp) return;
   for (int i = 0; i < 256; ++i) ramp->red[i] = ramp->green[i] = ramp->blue[i] = WORD(i * 257);  // identity

@@ -56,16 +56,22 @@ SurfaceDesc DefaultPoolSurface(D3DFORMAT format, UINT width, UINT height, DWORD 
   return desc;
 }
 
-// The checks CreateTexture and CreateCubeTexture share: size, pool, levels (0: the full
-// chain, written back), usage and format.
+// The checks CreateTexture and CreateCubeTexture share: size, pool, levels (0, or any with
+// D3DUSAGE_AUTOGENMIPMAP: the full chain, written back), usage and format.
 HRESULT CheckTextureArgs(const char* call, UINT width, UINT height, UINT* levels, DWORD usage, D3DFORMAT format,
                          D3DPOOL pool) {
   if (width == 0 || height == 0 || width > kMaxTextureSize || height > kMaxTextureSize || !ValidPool(pool))
     return Fail(D3DERR_INVALIDCALL, call, "bad size or pool");
   UINT chain = LevelChain::FullChain(width, height);
+  if (usage & D3DUSAGE_AUTOGENMIPMAP) {
+    // The application sees the top level alone; the device keeps the whole chain behind it.
+    if (*levels > 1) return Fail(D3DERR_INVALIDCALL, call, "automatic mip generation takes levels 0 or 1");
+    if (pool == D3DPOOL_SYSTEMMEM) return Fail(D3DERR_INVALIDCALL, call, "automatic mip generation in system memory");
+    *levels = chain;
+  }
   if (*levels == 0) *levels = chain;
   if (*levels > chain) return Fail(D3DERR_INVALIDCALL, call, "more levels than the mip chain has");
-  if (usage & (D3DUSAGE_AUTOGENMIPMAP | D3DUSAGE_DMAP | D3DUSAGE_DEPTHSTENCIL)) return NotBuilt(call);
+  if (usage & (D3DUSAGE_DMAP | D3DUSAGE_DEPTHSTENCIL)) return NotBuilt(call);
   if (usage & D3DUSAGE_RENDERTARGET) {
     if (pool != D3DPOOL_DEFAULT || !IsColorTargetFormat(format))
       return Fail(D3DERR_INVALIDCALL, call,
@@ -240,9 +246,15 @@ HRESULT Device::UpdateTexture(IDirect3DBaseTexture9* src_if, IDirect3DBaseTextur
   if (src->pool() != D3DPOOL_SYSTEMMEM || dst->pool() != D3DPOOL_DEFAULT)
     return Fail(D3DERR_INVALIDCALL, "UpdateTexture",
                 "the source must be in system memory, the destination in the default pool");
+  if (src->auto_generates() && !dst->auto_generates())
+    return Fail(D3DERR_INVALIDCALL, "UpdateTexture", "an automatically generated source into a plain destination");
   if (src->GetLevelCount() < dst->GetLevelCount())
     return Fail(D3DERR_INVALIDCALL, "UpdateTexture", "source has fewer levels");
+  // The destination's levels take the source's last ones; an automatically generating
+  // destination takes the source level of its top level's size, and makes the rest.
   UINT skip = src->GetLevelCount() - dst->GetLevelCount();
+  if (dst->auto_generates())
+    while (skip > 0 && src->level(skip)->width() < dst->level(0)->width()) --skip;
   for (UINT i = 0; i < dst->GetLevelCount(); ++i) {
     Surface* s = src->level(i + skip);
     Surface* d = dst->level(i);

@@ -7,6 +7,7 @@
 #include "device.h"
 #include "pipeline.h"
 #include "state_block.h"
+#include "support_table.h"
 #include "surface.h"
 
 namespace lumaveil::d3d9 {
@@ -271,8 +272,45 @@ HRESULT Device::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD v
   return D3D_OK;
 }
 
+// The error ValidateDevice gives for a texture-stage or sampler value the device does not draw.
+static HRESULT UndrawnStateError(StateKind kind, DWORD state) {
+  if (kind != StateKind::Stage)
+    return state >= D3DSAMP_MAGFILTER && state <= D3DSAMP_MIPFILTER ? HRESULT(D3DERR_UNSUPPORTEDTEXTUREFILTER)
+                                                                    : HRESULT(D3DERR_CONFLICTINGRENDERSTATE);
+  switch (state) {
+    case D3DTSS_COLOROP:
+      return D3DERR_UNSUPPORTEDCOLOROPERATION;
+    case D3DTSS_ALPHAOP:
+      return D3DERR_UNSUPPORTEDALPHAOPERATION;
+    case D3DTSS_COLORARG0:
+    case D3DTSS_COLORARG1:
+    case D3DTSS_COLORARG2:
+      return D3DERR_UNSUPPORTEDCOLORARG;
+    case D3DTSS_ALPHAARG0:
+    case D3DTSS_ALPHAARG1:
+    case D3DTSS_ALPHAARG2:
+      return D3DERR_UNSUPPORTEDALPHAARG;
+    default:
+      return D3DERR_CONFLICTINGRENDERSTATE;
+  }
+}
+
+// The texture stages up to the first disabled one (none under a pixel shader) and the samplers
+// of bound textures, each value against the table of what is drawn.
 HRESULT Device::ValidateDevice(DWORD* passes) {
   if (!passes) return Fail(D3DERR_INVALIDCALL, "ValidateDevice", "null pointer");
+  *passes = 0;
+  // A pixel shader replaces the stages.
+  for (uint32_t i = 0; !state_.pixel_shader && i < kStages && state_.stage[i][D3DTSS_COLOROP] != D3DTOP_DISABLE; ++i)
+    for (DWORD t = 1; t < kStageStateCount; ++t)
+      if (!Drawn(StateKind::Stage, t, state_.stage[i][t]))
+        return Fail(UndrawnStateError(StateKind::Stage, t), "ValidateDevice", "a texture-stage value is not drawn");
+  for (uint32_t slot = 0; slot < kSamplerSlots; ++slot) {
+    if (!state_.texture[slot]) continue;
+    for (DWORD t = 1; t < kSamplerStateCount; ++t)
+      if (!Drawn(StateKind::Sampler, t, state_.sampler[slot][t]))
+        return Fail(UndrawnStateError(StateKind::Sampler, t), "ValidateDevice", "a sampler value is not drawn");
+  }
   *passes = 1;
   return D3D_OK;
 }

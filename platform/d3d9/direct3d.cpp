@@ -93,7 +93,10 @@ HRESULT Direct3D::CheckDeviceFormat(UINT adapter, D3DDEVTYPE type, D3DFORMAT, DW
               (rtype == D3DRTYPE_SURFACE || rtype == D3DRTYPE_TEXTURE || rtype == D3DRTYPE_CUBETEXTURE);
     return ok ? D3D_OK : D3DERR_NOTAVAILABLE;
   }
-  if (usage & (D3DUSAGE_AUTOGENMIPMAP | D3DUSAGE_DMAP)) return D3DERR_NOTAVAILABLE;
+  if (usage & D3DUSAGE_DMAP) return D3DERR_NOTAVAILABLE;
+  // Automatic mip generation: 2-D and cube textures, of every format they are made in.
+  if ((usage & D3DUSAGE_AUTOGENMIPMAP) && rtype != D3DRTYPE_TEXTURE && rtype != D3DRTYPE_CUBETEXTURE)
+    return D3DERR_NOTAVAILABLE;
   if (rtype == D3DRTYPE_TEXTURE || rtype == D3DRTYPE_SURFACE || rtype == D3DRTYPE_CUBETEXTURE)
     return IsTextureFormat(format) ? D3D_OK : D3DERR_NOTAVAILABLE;
   if (rtype == D3DRTYPE_VOLUMETEXTURE || rtype == D3DRTYPE_VOLUME)

@@ -345,8 +345,9 @@ void StoreFogDepth(PipelineData* d) {
 }
 
 void WrapTexCoords(PipelineData* d) {
-  if (!d->wraps || d->triangles.empty()) return;  // lines and points keep their coordinates
+  if (!d->wraps) return;
   core::WrapTriangles(d->wrap, d->vertices, d->triangles.data(), uint32_t(d->triangles.size() / 3));
+  core::WrapLines(d->wrap, d->vertices, d->lines.data(), uint32_t(d->lines.size()));
 }
 
 // Texture contents and target storage change without a state call (locks, clears, copies,

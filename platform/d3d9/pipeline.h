@@ -47,7 +47,8 @@ core::WorkerPool* WorkerPoolOf(Pipeline& pipeline);
 // Which dirty bits a render state touches.
 uint32_t RenderStateDirtyBits(D3DRENDERSTATETYPE state);
 
-// False (after a debug stderr line) when `value` asks for drawing the device does not do.
+// False (after the once-per-process "drawn without" line on stderr) when `value` asks for
+// drawing the device does not do.
 bool CheckRenderState(D3DRENDERSTATETYPE state, DWORD value);
 bool CheckSamplerState(D3DSAMPLERSTATETYPE type, DWORD value);
 bool CheckStageState(D3DTEXTURESTAGESTATETYPE type, DWORD value);

@@ -73,7 +73,31 @@ HRESULT WINAPI D3DXCreateTextureFromFileExW(LPDIRECT3DDEVICE9 pDevice, LPCWSTR p
 HRESULT WINAPI D3DXGetImageInfoFromFileW(LPCWSTR pSrcFile, D3DXIMAGE_INFO* pSrcInfo);
 HRESULT WINAPI D3DXGetImageInfoFromFileInMemory(LPCVOID pSrcData, UINT SrcDataSize, D3DXIMAGE_INFO* pSrcInfo);
 // Cube maps and volume textures from DDS files, with the levels, faces and slices the file
-// stores, in its format when the device takes it and A8R8G8B8 otherwise.
+// stores and the levels asked for beyond them box filtered from its last (the plain forms ask
+// for the full chain), in the file's format (Ex: or Format) when the device takes it and every
+// level can be written in it, A8R8G8B8 otherwise. Ex: sizes must be the file's or D3DX_DEFAULT,
+// D3DX_DEFAULT_NONPOW2, D3DX_FROM_FILE or 0 (no resizing: D3DERR_NOTAVAILABLE); MipLevels 0 or
+// D3DX_DEFAULT is the full chain, D3DX_FROM_FILE the file's; a non-zero ColorKey makes the
+// texels of that colour transparent black; MipFilter makes the levels beyond the file's as
+// D3DXFilterTexture does; Filter is not used (no resizing).
+HRESULT WINAPI D3DXCreateCubeTextureFromFileExA(LPDIRECT3DDEVICE9 pDevice, LPCSTR pSrcFile, UINT Size, UINT MipLevels,
+                                                DWORD Usage, D3DFORMAT Format, D3DPOOL Pool, DWORD Filter,
+                                                DWORD MipFilter, D3DCOLOR ColorKey, D3DXIMAGE_INFO* pSrcInfo,
+                                                PALETTEENTRY* pPalette, LPDIRECT3DCUBETEXTURE9* ppCubeTexture);
+HRESULT WINAPI D3DXCreateCubeTextureFromFileExW(LPDIRECT3DDEVICE9 pDevice, LPCWSTR pSrcFile, UINT Size, UINT MipLevels,
+                                                DWORD Usage, D3DFORMAT Format, D3DPOOL Pool, DWORD Filter,
+                                                DWORD MipFilter, D3DCOLOR ColorKey, D3DXIMAGE_INFO* pSrcInfo,
+                                                PALETTEENTRY* pPalette, LPDIRECT3DCUBETEXTURE9* ppCubeTexture);
+HRESULT WINAPI D3DXCreateVolumeTextureFromFileExA(LPDIRECT3DDEVICE9 pDevice, LPCSTR pSrcFile, UINT Width, UINT Height,
+                                                  UINT Depth, UINT MipLevels, DWORD Usage, D3DFORMAT Format,
+                                                  D3DPOOL Pool, DWORD Filter, DWORD MipFilter, D3DCOLOR ColorKey,
+                                                  D3DXIMAGE_INFO* pSrcInfo, PALETTEENTRY* pPalette,
+                                                  LPDIRECT3DVOLUMETEXTURE9* ppVolumeTexture);
+HRESULT WINAPI D3DXCreateVolumeTextureFromFileExW(LPDIRECT3DDEVICE9 pDevice, LPCWSTR pSrcFile, UINT Width, UINT Height,
+                                                  UINT Depth, UINT MipLevels, DWORD Usage, D3DFORMAT Format,
+                                                  D3DPOOL Pool, DWORD Filter, DWORD MipFilter, D3DCOLOR ColorKey,
+                                                  D3DXIMAGE_INFO* pSrcInfo, PALETTEENTRY* pPalette,
+                                                  LPDIRECT3DVOLUMETEXTURE9* ppVolumeTexture);
 HRESULT WINAPI D3DXCreateCubeTextureFromFileA(LPDIRECT3DDEVICE9 pDevice, LPCSTR pSrcFile,
                                               LPDIRECT3DCUBETEXTURE9* ppCubeTexture);
 HRESULT WINAPI D3DXCreateCubeTextureFromFileW(LPDIRECT3DDEVICE9 pDevice, LPCWSTR pSrcFile,
@@ -134,7 +158,8 @@ HRESULT WINAPI D3DXLoadSurfaceFromResourceW(LPDIRECT3DSURFACE9 pDestSurface, con
                                             D3DXIMAGE_INFO* pSrcInfo);
 
 // Regenerates levels below SrcLevel from it (D3DX_DEFAULT: from level 0) with MipFilter: the
-// point filter (or none) keeps the top-left texel of each 2x2 block, the others average it.
+// point filter (or none) keeps the top-left texel of each 2x2 block, the others average it; on
+// each face of a cube texture, and through the slices of a volume (2x2x2 blocks).
 HRESULT WINAPI D3DXFilterTexture(LPDIRECT3DBASETEXTURE9 pBaseTexture, const PALETTEENTRY* pPalette, UINT SrcLevel,
                                  DWORD MipFilter);
 
@@ -143,21 +168,25 @@ HRESULT WINAPI D3DXFilterTexture(LPDIRECT3DBASETEXTURE9 pBaseTexture, const PALE
 #define D3DXCreateTextureFromFileEx D3DXCreateTextureFromFileExW
 #define D3DXGetImageInfoFromFile D3DXGetImageInfoFromFileW
 #define D3DXCreateCubeTextureFromFile D3DXCreateCubeTextureFromFileW
+#define D3DXCreateCubeTextureFromFileEx D3DXCreateCubeTextureFromFileExW
 #define D3DXCreateVolumeTextureFromFile D3DXCreateVolumeTextureFromFileW
 #define D3DXCreateTextureFromResource D3DXCreateTextureFromResourceW
 #define D3DXCreateTextureFromResourceEx D3DXCreateTextureFromResourceExW
 #define D3DXLoadSurfaceFromFile D3DXLoadSurfaceFromFileW
 #define D3DXLoadSurfaceFromResource D3DXLoadSurfaceFromResourceW
+#define D3DXCreateVolumeTextureFromFileEx D3DXCreateVolumeTextureFromFileExW
 #else
 #define D3DXCreateTextureFromFile D3DXCreateTextureFromFileA
 #define D3DXCreateTextureFromFileEx D3DXCreateTextureFromFileExA
 #define D3DXGetImageInfoFromFile D3DXGetImageInfoFromFileA
 #define D3DXCreateCubeTextureFromFile D3DXCreateCubeTextureFromFileA
+#define D3DXCreateCubeTextureFromFileEx D3DXCreateCubeTextureFromFileExA
 #define D3DXCreateVolumeTextureFromFile D3DXCreateVolumeTextureFromFileA
 #define D3DXCreateTextureFromResource D3DXCreateTextureFromResourceA
 #define D3DXCreateTextureFromResourceEx D3DXCreateTextureFromResourceExA
 #define D3DXLoadSurfaceFromFile D3DXLoadSurfaceFromFileA
 #define D3DXLoadSurfaceFromResource D3DXLoadSurfaceFromResourceA
+#define D3DXCreateVolumeTextureFromFileEx D3DXCreateVolumeTextureFromFileExA
 #endif
 
 // >>saving: BMP (D3DXIFF_BMP, D3DXIFF_DIB), PNG, TGA (uncompressed), JPEG (quality 95) and DDS;

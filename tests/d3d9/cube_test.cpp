@@ -126,6 +126,36 @@ TEST_F(CoreCube, LevelOfDetailFromTheDirectionsDerivatives) {
   EXPECT_EQ(Sample(s, 0, 0, 1, small, none) >> 8 & 0xFF, 0u);
 }
 
+// At and around a seam each lane reads its own face alone: at the +X / +Z edge and at the
+// corner of +X, +Y and +Z, the bilinear footprint is the face's corner or edge texel (ties
+// going to z, then y), never a texel of the neighbouring face. A lane moving across the edge
+// picks the same level on either side, since its level comes from the direction's
+// derivatives on the face it lands on: here du = 1/2 a pixel on both, two texels, level 1.
+TEST_F(CoreCube, SeamsAtAndAroundTheEdges) {
+  core::SamplerParams s;
+  s.mag = s.min = core::Filter::Linear;
+  s.mip = core::Filter::Point;
+  const struct {
+    const char* where;
+    float x, y, z;
+    uint32_t texel;
+  } cases[] = {
+      {"on the +X / +Z edge: +Z's right column", 1, 0.25f, 1, Texel(4, 0, 3, 1)},
+      {"just on +X: its left column", 1, 0.25f, 0.999f, Texel(0, 0, 0, 1)},
+      {"just on +Z", 0.999f, 0.25f, 1, Texel(4, 0, 3, 1)},
+      {"the corner of +X, +Y, +Z: +Z's top right", 1, 1, 1, Texel(4, 0, 3, 0)},
+      {"by the corner on +Y: its bottom right", 1, 1, 0.999f, Texel(2, 0, 3, 3)},
+      {"by the corner on +X: its top left", 1, 0.999f, 0.998f, Texel(0, 0, 0, 0)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Sample(s, c.x, c.y, c.z), c.texel) << c.where;
+  s.mag = s.min = core::Filter::Point;
+  const float across[3] = {-0.5f, 0, 0.5f}, none[3] = {0, 0, 0};
+  for (float z : {0.999f, 1.0f, 1.001f}) {
+    const uint32_t t = Sample(s, 1, 0, z, across, none);
+    EXPECT_EQ(t >> 8 & 0xFF, 1u) << "z = " << z << ", face " << (t >> 16 & 0xFF);
+  }
+}
+
 struct CubeVertex {  // D3DFVF_XYZRHW | D3DFVF_TEX1 | D3DFVF_TEXCOORDSIZE3(0)
   float x, y, z, rhw;
   float dir[3];

@@ -102,6 +102,38 @@ TEST_F(DepthBiasTest, CoplanarDecalShowsWhenBiasedNearer) {
   EXPECT_EQ(back, Bits(-0.0001f));
 }
 
+// Lines and points over a coplanar wall under ZFUNC LESS: hidden unbiased, shown with
+// DEPTHBIAS towards the viewer. A sloped line (depth 0.3 to 0.7 over 16 pixels, 0.025 a pixel)
+// drawn again over itself shows with SLOPESCALEDEPTHBIAS -1 (offset -0.025), not without.
+TEST_F(DepthBiasTest, LinesAndPointsTakeTheDepthBias) {
+  Begin(16, 16);
+  Quad(-0.5f, 15.5f, 0xFF0000FF);
+  device_->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS);
+  device_->SetFVF(kTlFvf);
+  auto draw = [&](D3DPRIMITIVETYPE type, float y, float z0, float z1, D3DCOLOR c) {
+    TlVertex v[2] = {{0, y, z0, 1, c}, {16, y, z1, 1, c}};
+    ASSERT_EQ(device_->DrawPrimitiveUP(type, type == D3DPT_POINTLIST ? 2 : 1, v, sizeof(TlVertex)), D3D_OK);
+  };
+  for (float bias : {0.0f, -0.0001f}) {
+    device_->SetRenderState(D3DRS_DEPTHBIAS, Bits(bias));
+    draw(D3DPT_LINELIST, bias ? 4 : 2, 0.5f, 0.5f, 0xFFFF0000);
+    draw(D3DPT_POINTLIST, bias ? 10 : 8, 0.5f, 0.5f, 0xFF00FF00);
+  }
+  device_->SetRenderState(D3DRS_DEPTHBIAS, 0);
+  device_->SetRenderState(D3DRS_ZFUNC, D3DCMP_ALWAYS);
+  draw(D3DPT_LINELIST, 12, 0.3f, 0.7f, 0xFF808080);
+  device_->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS);
+  draw(D3DPT_LINELIST, 12, 0.3f, 0.7f, 0xFF00FF00);  // unbiased: hidden by itself
+  device_->SetRenderState(D3DRS_SLOPESCALEDEPTHBIAS, Bits(-1.0f));
+  draw(D3DPT_LINELIST, 12, 0.3f, 0.7f, 0xFFFF0000);
+  Frame();
+  EXPECT_EQ(Pixel(5, 2), 0xFF0000FFu) << "unbiased line";
+  EXPECT_EQ(Pixel(5, 4), 0xFFFF0000u) << "biased line";
+  EXPECT_EQ(Pixel(0, 8), 0xFF0000FFu) << "unbiased point";
+  EXPECT_EQ(Pixel(0, 10), 0xFF00FF00u) << "biased point";
+  for (int x : {1, 8, 14}) EXPECT_EQ(Pixel(x, 12), 0xFFFF0000u) << "slope-biased line at x = " << x;
+}
+
 // A sky box drawn at depth 1 (after a clear to 1, LESSEQUAL) stores 1: a second pass with
 // EQUAL matches it, and the stencil bits beside it are kept.
 TEST_F(DepthBiasTest, DepthAtTheFarPlaneStoresTheTopOfTheRange) {

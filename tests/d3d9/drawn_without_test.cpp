@@ -21,15 +21,34 @@ TEST_F(DrawnWithoutTest, AcceptedButNotDrawnStatesPrintOneLineOnce) {
   // Values no other test here sets, so the first report of each is this test's.
   const Case cases[] = {
       {"antialiased lines", [&] { return device_->SetRenderState(D3DRS_ANTIALIASEDLINEENABLE, 7); },
-       "lumaveil: d3d9: render state 176 = 7 is not supported; drawn without it\n"},
+       "lumaveil: d3d9: render state D3DRS_ANTIALIASEDLINEENABLE = 7 is not supported; drawn without it\n"},
       {"wrap of set 9", [&] { return device_->SetRenderState(D3DRS_WRAP9, 3); },
-       "lumaveil: d3d9: render state 199 = 3 is not supported; drawn without it\n"},
+       "lumaveil: d3d9: render state D3DRS_WRAP9 = 3 is not supported; drawn without it\n"},
       {"sampler element index", [&] { return device_->SetSamplerState(0, D3DSAMP_ELEMENTINDEX, 5); },
-       "lumaveil: d3d9: sampler state 12 = 5 is not supported; drawn without it\n"},
+       "lumaveil: d3d9: sampler state D3DSAMP_ELEMENTINDEX = 5 is not supported; drawn without it\n"},
       {"result into the diffuse register",
        [&] { return device_->SetTextureStageState(0, D3DTSS_RESULTARG, D3DTA_DIFFUSE); },
-       "lumaveil: d3d9: texture-stage state 28 = 0 is not supported; drawn without it\n"},
+       "lumaveil: d3d9: texture-stage state D3DTSS_RESULTARG = 0 is not supported; drawn without it\n"},
+      {"dithering", [&] { return device_->SetRenderState(D3DRS_DITHERENABLE, 2); },
+       "lumaveil: d3d9: render state D3DRS_DITHERENABLE = 2 is not supported; drawn without it\n"},
+      {"a darkening gamma ramp",
+       [&] {
+         D3DGAMMARAMP ramp;
+         for (int i = 0; i < 256; ++i) ramp.red[i] = ramp.green[i] = ramp.blue[i] = WORD(i * 128);
+         device_->SetGammaRamp(0, D3DSGR_NO_CALIBRATION, &ramp);
+         return HRESULT(D3D_OK);
+       },
+       "lumaveil: d3d9: a gamma ramp other than the identity (SetGammaRamp) is not supported; drawn without it\n"},
+      {"the identity gamma ramp",
+       [&] {
+         D3DGAMMARAMP ramp;
+         device_->GetGammaRamp(0, &ramp);
+         device_->SetGammaRamp(0, D3DSGR_NO_CALIBRATION, &ramp);
+         return HRESULT(D3D_OK);
+       },
+       nullptr},
       {"colour write mask", [&] { return device_->SetRenderState(D3DRS_COLORWRITEENABLE2, 5); }, nullptr},
+      {"no clipping promised", [&] { return device_->SetRenderState(D3DRS_CLIPPING, FALSE); }, nullptr},
       {"fog", [&] { return device_->SetRenderState(D3DRS_FOGENABLE, TRUE); }, nullptr},
       {"texture stage operation", [&] { return device_->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_LERP); },
        nullptr},

@@ -390,7 +390,8 @@ TEST_F(PrimitivesTest, CapsAdvertiseTheLinesAndPointsDrawn) {
   Begin(8, 8);
   D3DCAPS9 caps;
   ASSERT_EQ(device_->GetDeviceCaps(&caps), D3D_OK);
-  EXPECT_EQ(caps.LineCaps, DWORD(D3DLINECAPS_TEXTURE | D3DLINECAPS_ZTEST | D3DLINECAPS_BLEND | D3DLINECAPS_ALPHACMP));
+  EXPECT_EQ(caps.LineCaps, DWORD(D3DLINECAPS_TEXTURE | D3DLINECAPS_ZTEST | D3DLINECAPS_BLEND | D3DLINECAPS_ALPHACMP |
+                                 D3DLINECAPS_FOG));
   EXPECT_TRUE(caps.FVFCaps & D3DFVFCAPS_PSIZE);
   EXPECT_GT(caps.MaxPointSize, 1.0f);
 }

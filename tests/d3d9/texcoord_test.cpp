@@ -144,7 +144,8 @@ TEST_F(TexCoordTest, GeneratedCoordinatesGoThroughTheTextureMatrix) {
 }
 
 // u runs from 0.9 on the left to 0.1 on the right. Unwrapped, the pixel at 41% across
-// samples u = 0.57 (blue); with WRAP0 = U the short way round passes 1.0, so u = 0.98 (white).
+// samples u = 0.57 (blue); with WRAP0 = U the short way round passes 1.0, so u = 0.98 (white),
+// on triangles and on lines alike.
 TEST_F(TexCoordTest, WrapInterpolatesTheShortWayRound) {
   Begin(8, 8);
   IDirect3DTexture9* tex = Strip(4);
@@ -155,12 +156,19 @@ TEST_F(TexCoordTest, WrapInterpolatesTheShortWayRound) {
                     {-0.5f, 8, 0.5f, 1, w, 0.9f, 1},
                     {8, 8, 0.5f, 1, w, 0.1f, 1}};
   device_->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+  // A line along row 4 with the same ends interpolates u the same way.
+  TexVertex line[2] = {{-0.5f, 4, 0.5f, 1, w, 0.9f, 0.5f}, {8, 4, 0.5f, 1, w, 0.1f, 0.5f}};
   for (DWORD wrap : {DWORD(0), DWORD(D3DWRAPCOORD_0)}) {
     device_->SetRenderState(D3DRS_WRAP0, wrap);
-    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
-    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q, sizeof(TexVertex)), D3D_OK);
-    Frame();
-    EXPECT_EQ(Rgb(3, 4), wrap ? 0xFFFFFFu : 0x0000FFu) << wrap;
+    for (bool lines : {false, true}) {
+      device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+      if (lines)
+        ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_LINELIST, 1, line, sizeof(TexVertex)), D3D_OK);
+      else
+        ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q, sizeof(TexVertex)), D3D_OK);
+      Frame();
+      EXPECT_EQ(Rgb(3, 4), wrap ? 0xFFFFFFu : 0x0000FFu) << "wrap " << wrap << (lines ? ", line" : ", triangles");
+    }
   }
   device_->SetTexture(0, nullptr);
   tex->Release();

@@ -12,7 +12,8 @@ namespace {
 using namespace lumaveil::d3d9;
 using namespace lumaveil::shader;
 
-// A chain of cubic levels 4, 2, 1 (or only the first `levels`), texels from texel(level, x, y, z).
+// A chain of cubic levels from `size` down (the first `levels`, at most 4), texels from
+// texel(level, x, y, z).
 class CoreVolume : public ::testing::Test {
  protected:
   void Build(uint32_t size, uint32_t levels, uint32_t (*texel)(uint32_t, uint32_t, uint32_t, uint32_t)) {
@@ -37,7 +38,7 @@ class CoreVolume : public ::testing::Test {
     core::SampleVolume(view_, s, 1, coord, dx ? ddx : nullptr, ddy, nullptr, nullptr, out);
     return c;
   }
-  std::vector<uint32_t> texels_[3];
+  std::vector<uint32_t> texels_[4];
   core::VolumeView view_;
 };
 
@@ -113,6 +114,35 @@ TEST_F(CoreVolume, LevelOfDetailAndItsLimits) {
   s.mip = core::Filter::Linear;
   const float lod_1_5[3] = {0, 0, 0.5f * std::sqrt(2.0f)};
   EXPECT_NEAR(Sample(s, 0.5f, 0.5f, 0.5f, lod_1_5, none)[1] * 255.0f, 1.5f, 0.01f);
+}
+
+// Anisotropic minification as in 2-D, in three dimensions: a footprint 8 texels long along u
+// and 1 across takes min(8, MaxAnisotropy = 4) probes along u at lod log2(8 / 4) = 1, each
+// reading one texel centre of level 1 (blue 0, 0x40, 0x80, 0xC0 along x): their mean, 0x60.
+// Isotropic filtering reads level 3 (red) at lod 3; a footprint that the probes make smaller
+// than a texel is magnified, one probe of level 0 (green).
+TEST_F(CoreVolume, AnisotropicProbesAlongTheLongerAxis) {
+  Build(8, 4, [](uint32_t l, uint32_t x, uint32_t, uint32_t) -> uint32_t {
+    return l == 1 ? 0xFF000000u | x * 0x40 : l == 3 ? 0xFFFF0000u : 0xFF00FF00u;
+  });
+  core::SamplerParams s;
+  s.min = core::Filter::Anisotropic;
+  s.mag = core::Filter::Linear;
+  s.mip = core::Filter::Point;
+  s.max_anisotropy = 4;
+  const float along_u[3] = {1.0f, 0, 0}, across[3] = {0, 0.125f, 0};
+  std::vector<float> t = Sample(s, 0.5f, 0.375f, 0.375f, along_u, across);
+  EXPECT_NEAR(t[2], 0x60 / 255.0f, 1e-5);
+  EXPECT_NEAR(t[0], 0.0f, 1e-6);
+  EXPECT_NEAR(Sample(s, 0.5f, 0.375f, 0.375f, across, along_u)[2], 0x60 / 255.0f, 1e-5) << "the longer axis is y's";
+  s.max_anisotropy = 1;
+  EXPECT_NEAR(Sample(s, 0.5f, 0.375f, 0.375f, along_u, across)[0], 1.0f, 1e-6);
+  s.min = core::Filter::Linear;
+  s.max_anisotropy = 4;
+  EXPECT_NEAR(Sample(s, 0.5f, 0.375f, 0.375f, along_u, across)[0], 1.0f, 1e-6);
+  s.min = core::Filter::Anisotropic;
+  const float short_u[3] = {0.25f, 0, 0}, shorter[3] = {0, 0.0625f, 0};
+  EXPECT_NEAR(Sample(s, 0.5f, 0.375f, 0.375f, short_u, shorter)[1], 1.0f, 1e-6);
 }
 
 struct VolumeVertex {  // D3DFVF_XYZRHW | D3DFVF_TEX1 | D3DFVF_TEXCOORDSIZE3(0)

@@ -52,6 +52,14 @@ inline IDirect3DDevice9* CreateDevice(IDirect3D9* d3d, HWND hwnd, int width, int
   return device;
 }
 
+// The device CreateDevice gives when the adapter's caps pass `wanted`, or null.
+template <class Wanted>
+IDirect3DDevice9* CreateDeviceIf(IDirect3D9* d3d, HWND hwnd, int width, int height, bool depth, Wanted wanted) {
+  D3DCAPS9 caps;
+  if (FAILED(d3d->GetDeviceCaps(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, &caps)) || !wanted(caps)) return nullptr;
+  return CreateDevice(d3d, hwnd, width, height, depth);
+}
+
 // Runs the message loop, calling draw_frame() whenever no message waits; returns the exit code.
 template <class DrawFrame>
 int RunFrames(DrawFrame draw_frame) {

@@ -43,6 +43,14 @@ bool Project(const RasterState& st, const Vertex& p, SetupVertex* v, int64_t* fx
   return true;
 }
 
+// Depth bias: offset = m * SLOPESCALEDEPTHBIAS + DEPTHBIAS, m the larger of the depth
+// plane's slopes along x and y (a line's along its major axis; a point's is flat), added to
+// every sample's depth before the test.
+void AddDepthBias(const RasterState& st, TriangleSetup* t) {
+  if (st.depth_bias != 0.0f || st.slope_scale_depth_bias != 0.0f)
+    t->zc += std::max(std::fabs(t->za), std::fabs(t->zb)) * st.slope_scale_depth_bias + st.depth_bias;
+}
+
 }  // namespace
 
 bool SetupTriangle(const RasterState& st, uint32_t samples, bool per_sample, const Vertex& va, const Vertex& vb,
@@ -105,10 +113,7 @@ bool SetupTriangle(const RasterState& st, uint32_t samples, bool per_sample, con
     t->zb += t->bary_b[i] * v[i].z;
     t->zc += t->bary_c[i] * v[i].z;
   }
-  // Depth bias: offset = m * SLOPESCALEDEPTHBIAS + DEPTHBIAS, m the larger of the depth
-  // plane's slopes along x and y, added to every sample's depth before the test.
-  if (st.depth_bias != 0.0f || st.slope_scale_depth_bias != 0.0f)
-    t->zc += std::max(std::fabs(t->za), std::fabs(t->zb)) * st.slope_scale_depth_bias + st.depth_bias;
+  AddDepthBias(st, t);
   const int8_t(*offsets)[2] = SampleOffsets(samples);
   for (uint32_t s = 0; s < samples; ++s) {
     int64_t ox = samples > 1 ? offsets[s][0] * (kSub / 16) : 0, oy = samples > 1 ? offsets[s][1] * (kSub / 16) : 0;
@@ -147,6 +152,7 @@ bool SetupLine(const RasterState& st, uint32_t samples, const Vertex& a, const V
   t->za = t->bary_a[1] * (v[1].z - v[0].z);
   t->zb = t->bary_b[1] * (v[1].z - v[0].z);
   t->zc = v[0].z + t->bary_c[1] * (v[1].z - v[0].z);
+  AddDepthBias(st, t);
   const int8_t(*offsets)[2] = SampleOffsets(samples);
   for (uint32_t s = 0; s < samples; ++s) {
     float ox = samples > 1 ? offsets[s][0] / 16.0f : 0, oy = samples > 1 ? offsets[s][1] / 16.0f : 0;

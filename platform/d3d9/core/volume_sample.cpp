@@ -51,14 +51,45 @@ void FilterLevel(const VolumeLevel& level, const SamplerParams& s, bool linear, 
   }
 }
 
-// log2 of the larger footprint length along x and y, in texels of `level`.
-float LevelOfDetail(const VolumeLevel& level, const float d_dx[3], const float d_dy[3]) {
+// A lane's footprint in texels of `level`: lod = log2 of the longer of the derivatives'
+// lengths, or, with anisotropic minification, the 2-D rule (footprint.h) in three dimensions:
+// N = min(ceil(longer / shorter), MaxAnisotropy) probes along the longer derivative and
+// lod = log2(longer / N).
+struct VolumeFootprint {
+  float lod = -1e30f;
+  int probes = 1;
+  float axis[3] = {0, 0, 0};  // in normalised coordinates, the longer derivative when probes > 1
+};
+
+VolumeFootprint FootprintOf(const VolumeLevel& level, const SamplerParams& s, const float d_dx[3],
+                            const float d_dy[3]) {
   auto length2 = [&](const float* d) {
     float a = d[0] * float(level.width), b = d[1] * float(level.height), c = d[2] * float(level.depth);
     return a * a + b * b + c * c;
   };
-  float rho2 = std::max(length2(d_dx), length2(d_dy));
-  return rho2 > 0.0f ? 0.5f * std::log2(rho2) : -1e30f;
+  const float x2 = length2(d_dx), y2 = length2(d_dy);
+  VolumeFootprint f;
+  const float rho2 = std::max(x2, y2);
+  if (rho2 > 0.0f) f.lod = 0.5f * std::log2(rho2);
+  if (s.min != Filter::Anisotropic || s.max_anisotropy <= 1) return f;
+  const float pmax = std::sqrt(rho2), pmin = std::sqrt(std::min(x2, y2));
+  if (!(pmax > 1.0f && pmin > 0.0f)) return f;
+  const float ratio = std::ceil(pmax / pmin - 1e-4f);
+  f.probes = int(std::clamp(ratio, 1.0f, float(s.max_anisotropy)));
+  f.lod = std::log2(pmax / float(f.probes));
+  std::copy(x2 >= y2 ? d_dx : d_dy, (x2 >= y2 ? d_dx : d_dy) + 3, f.axis);
+  return f;
+}
+
+// One probe: the level or the two levels of `c` at (u, v, w).
+void Probe(const VolumeView& view, const SamplerParams& s, const LevelChoice& c, float u, float v, float w,
+           float* out) {
+  FilterLevel(view.level[c.level0], s, c.linear, u, v, w, out);
+  if (!c.frac) return;
+  float next[4];
+  FilterLevel(view.level[c.level0 + 1], s, c.linear, u, v, w, next);
+  const float t = float(c.frac) / 256.0f;
+  for (int k = 0; k < 4; ++k) out[k] += (next[k] - out[k]) * t;
 }
 
 void SampleVolumeLevels(const VolumeView& view, const SamplerParams& s, int count, const float* const coord[3],
@@ -70,22 +101,29 @@ void SampleVolumeLevels(const VolumeView& view, const SamplerParams& s, int coun
   }
   const VolumeLevel& base = view.level[std::min<uint32_t>(s.max_level, view.level_count - 1)];
   for (int i = 0; i < count; ++i) {
-    float lod = 0.0f;
+    VolumeFootprint f;
+    f.lod = 0.0f;
     if (lod_override) {
-      lod = lod_override[i];
+      f.lod = lod_override[i];
     } else if (ddx) {
       const float d_dx[3] = {ddx[0][i], ddx[1][i], ddx[2][i]}, d_dy[3] = {ddy[0][i], ddy[1][i], ddy[2][i]};
-      lod = LevelOfDetail(base, d_dx, d_dy);
+      f = FootprintOf(base, s, d_dx, d_dy);
     }
-    lod += s.lod_bias + (lod_bias_extra ? lod_bias_extra[i] : 0.0f);
-    const LevelChoice c = ChooseLevels(view.level_count, s, lod);
+    const float bias = s.lod_bias + (lod_bias_extra ? lod_bias_extra[i] : 0.0f);
+    const LevelChoice c = ChooseLevels(view.level_count, s, f.lod + bias);
+    const float u = coord[0][i], v = coord[1][i], w = coord[2][i];
     float texel[4];
-    FilterLevel(view.level[c.level0], s, c.linear, coord[0][i], coord[1][i], coord[2][i], texel);
-    if (c.frac) {
-      float next[4];
-      FilterLevel(view.level[c.level0 + 1], s, c.linear, coord[0][i], coord[1][i], coord[2][i], next);
-      const float t = float(c.frac) / 256.0f;
-      for (int k = 0; k < 4; ++k) texel[k] += (next[k] - texel[k]) * t;
+    if (f.probes == 1 || c.magnify) {
+      Probe(view, s, c, u, v, w, texel);
+    } else {
+      // Probe p of n at offset (p + 0.5) / n - 0.5 along the axis, as in 2-D.
+      std::fill(texel, texel + 4, 0.0f);
+      for (int p = 0; p < f.probes; ++p) {
+        const float t = (float(p) + 0.5f) / float(f.probes) - 0.5f;
+        float one[4];
+        Probe(view, s, c, u + f.axis[0] * t, v + f.axis[1] * t, w + f.axis[2] * t, one);
+        for (int k = 0; k < 4; ++k) texel[k] += one[k] / float(f.probes);
+      }
     }
     for (int k = 0; k < 4; ++k) out[k][i] = texel[k];
   }

@@ -4,6 +4,7 @@
 #include "pixels.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace lumaveil::d3dx9::texture {
 
@@ -115,6 +116,47 @@ void HalveWith(FloatImage* image, DWORD mip_filter) {
                  [](const FloatTexel& c00, const FloatTexel&, const FloatTexel&, const FloatTexel&) { return c00; });
   else
     BoxHalve(image);
+}
+
+void HalveWith(ArgbVolume* volume, DWORD mip_filter) {
+  const bool top_left = keeps_top_left(mip_filter);
+  if (volume->slices.empty()) return;
+  const uint32_t src_width = volume->slices[0].width, src_height = volume->slices[0].height;
+  const uint32_t src_depth = uint32_t(volume->slices.size());
+  const uint32_t width = std::max(1u, src_width / 2), height = std::max(1u, src_height / 2);
+  const uint32_t depth = std::max(1u, src_depth / 2);
+  // A source dimension of 1 contributes the same texel twice.
+  const uint32_t x_step = src_width > 1 ? 1 : 0, y_step = src_height > 1 ? 1 : 0, z_step = src_depth > 1 ? 1 : 0;
+  ArgbVolume half;
+  half.slices.resize(depth);
+  for (uint32_t z = 0; z < depth; ++z) {
+    const uint32_t z0 = src_depth > 1 ? 2 * z : 0;
+    const uint32_t* front = volume->slices[z0].texels.data();
+    const uint32_t* back = volume->slices[z0 + z_step].texels.data();
+    ArgbImage& out = half.slices[z];
+    out.width = width;
+    out.height = height;
+    out.texels.resize(size_t{width} * height);
+    for (uint32_t y = 0; y < height; ++y) {
+      const uint32_t y0 = src_height > 1 ? 2 * y : 0, y1 = y0 + y_step;
+      for (uint32_t x = 0; x < width; ++x) {
+        const uint32_t x0 = src_width > 1 ? 2 * x : 0, x1 = x0 + x_step;
+        const size_t at[4] = {size_t{y0} * src_width + x0, size_t{y0} * src_width + x1, size_t{y1} * src_width + x0,
+                              size_t{y1} * src_width + x1};
+        uint32_t texel = front[at[0]];
+        if (!top_left) {
+          texel = 0;
+          for (int shift = 0; shift < 32; shift += 8) {
+            uint32_t sum = 0;
+            for (size_t i : at) sum += ((front[i] >> shift) & 0xFF) + ((back[i] >> shift) & 0xFF);
+            texel |= ((sum + 4) / 8) << shift;
+          }
+        }
+        out.texels[size_t{y} * width + x] = texel;
+      }
+    }
+  }
+  *volume = std::move(half);
 }
 
 ArgbImage Resize(const ArgbImage& src, uint32_t width, uint32_t height, DWORD filter) {

@@ -273,15 +273,19 @@ HRESULT WINAPI D3DXCreateTextureFromFileExW(LPDIRECT3DDEVICE9 pDevice, LPCWSTR p
 }
 
 // Each level below SrcLevel is the half of the one above it by MipFilter (HalveWith; in float
-// for the float formats).
+// for the float formats), on every face of a cube texture and through the slices of a volume.
 HRESULT WINAPI D3DXFilterTexture(LPDIRECT3DBASETEXTURE9 pBaseTexture, const PALETTEENTRY* pPalette, UINT SrcLevel,
                                  DWORD MipFilter) {
   (void)pPalette;
-  if (!pBaseTexture || pBaseTexture->GetType() != D3DRTYPE_TEXTURE) return D3DERR_INVALIDCALL;
-  auto* texture = static_cast<IDirect3DTexture9*>(pBaseTexture);
+  if (!pBaseTexture) return Fail(D3DERR_INVALIDCALL, "D3DXFilterTexture", "null texture");
   const UINT source = SrcLevel == D3DX_DEFAULT ? 0 : SrcLevel;
-  const UINT count = texture->GetLevelCount();
-  if (source >= count) return D3DERR_INVALIDCALL;
+  if (pBaseTexture->GetType() != D3DRTYPE_TEXTURE) {
+    const HRESULT hr = FilterLevelsFrom(pBaseTexture, source, MipFilter);
+    return FAILED(hr) ? Fail(hr, "D3DXFilterTexture", "bad source level, or levels that cannot be read or written")
+                      : hr;
+  }
+  auto* texture = static_cast<IDirect3DTexture9*>(pBaseTexture);
+  if (source >= texture->GetLevelCount()) return D3DERR_INVALIDCALL;
   D3DSURFACE_DESC desc{};
   if (FAILED(texture->GetLevelDesc(source, &desc))) return D3DERR_INVALIDCALL;
   return IsFloatFormat(desc.Format) ? filter_from<FloatImage>(texture, source, MipFilter)  // keep their range

@@ -53,6 +53,11 @@ struct FloatImage {
   std::vector<FloatTexel> texels;  // width * height, row-major, top row first
 };
 
+// A volume level as its slices, front (z = 0) first, all of one size.
+struct ArgbVolume {
+  std::vector<ArgbImage> slices;
+};
+
 // >>formats
 bool IsBlockFormat(D3DFORMAT format);  // DXT1..DXT5
 bool IsFloatFormat(D3DFORMAT format);  // R16F, G16R16F, A16B16G16R16F, R32F, G32R32F, A32B32G32R32F
@@ -105,6 +110,8 @@ void BoxHalve(FloatImage* image);  // the exact mean
 // box; every other filter (D3DX_DEFAULT included) is the box.
 void HalveWith(ArgbImage* image, DWORD mip_filter);
 void HalveWith(FloatImage* image, DWORD mip_filter);
+// A volume's half by the same rule: the front top-left texel of each 2x2x2 box, or its mean.
+void HalveWith(ArgbVolume* volume, DWORD mip_filter);
 // Resample to width x height: D3DX_FILTER_POINT / NONE take the nearest texel, anything
 // else blends bilinearly (centres aligned, edges clamped).
 ArgbImage Resize(const ArgbImage& image, uint32_t width, uint32_t height, DWORD filter);

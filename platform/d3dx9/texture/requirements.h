@@ -1,5 +1,5 @@
 // Between the pixel layer and the device: fitting a texture request to what the device
-// supports, and copying levels into and out of a locked texture.
+// supports, copying levels into and out of a locked texture, and filling mip levels.
 #pragma once
 
 #include "fail.h"
@@ -10,7 +10,8 @@ namespace lumaveil::d3dx9::texture {
 // Adjusts a request as D3DXCreateTexture documents: a size of 0 becomes 1, D3DX_DEFAULT
 // for both 256 (for one, the other's value); sizes round up to powers of two unless the
 // device takes other sizes for this request, DXT sizes to multiples of 4, and all clamp to
-// the device maximum; levels 0 / D3DX_DEFAULT mean the full chain. A format the device does
+// the device maximum; levels 0 / D3DX_DEFAULT mean the full chain (D3DUSAGE_AUTOGENMIPMAP: 1,
+// the device makes the rest). A format the device does
 // not take is replaced by the nearest one it does (X8R8G8B8 or A8R8G8B8); D3DFMT_UNKNOWN
 // means A8R8G8B8. D3DERR_NOTAVAILABLE when no candidate format is supported.
 HRESULT FitRequest(IDirect3DDevice9* device, UINT* width, UINT* height, UINT* levels, DWORD usage, D3DFORMAT* format,
@@ -30,5 +31,18 @@ HRESULT WriteArgbLevel(IDirect3DTexture9* texture, UINT index, const ArgbImage& 
 // 0xAARRGGBB (clamped).
 HRESULT ReadFloatLevel(IDirect3DTexture9* texture, UINT index, FloatImage* out);
 HRESULT WriteFloatLevel(IDirect3DTexture9* texture, UINT index, const FloatImage& image);
+// The same for one face's level of a cube texture.
+HRESULT ReadArgbLevel(IDirect3DCubeTexture9* cube, D3DCUBEMAP_FACES face, UINT index, ArgbImage* out);
+HRESULT WriteArgbLevel(IDirect3DCubeTexture9* cube, D3DCUBEMAP_FACES face, UINT index, const ArgbImage& image);
+HRESULT ReadFloatLevel(IDirect3DCubeTexture9* cube, D3DCUBEMAP_FACES face, UINT index, FloatImage* out);
+HRESULT WriteFloatLevel(IDirect3DCubeTexture9* cube, D3DCUBEMAP_FACES face, UINT index, const FloatImage& image);
+// And for a volume's level, slice by slice in 0xAARRGGBB (not in the DXT formats).
+HRESULT ReadArgbVolumeLevel(IDirect3DVolumeTexture9* volume, UINT index, ArgbVolume* out);
+HRESULT WriteArgbVolumeLevel(IDirect3DVolumeTexture9* volume, UINT index, const ArgbVolume& image);
+
+// Fills the levels below `first` of every face of a cube texture, or of a volume, from level
+// `first` by `mip_filter` (HalveWith), as D3DXFilterTexture does (cube faces of float formats in
+// float; volumes in 0xAARRGGBB). D3DERR_INVALIDCALL for another kind of texture.
+HRESULT FilterLevelsFrom(IDirect3DBaseTexture9* texture, UINT first, DWORD mip_filter = D3DX_DEFAULT);
 
 }  // namespace lumaveil::d3dx9::texture
