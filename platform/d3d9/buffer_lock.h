@@ -7,7 +7,9 @@
 
 namespace lumaveil::d3d9 {
 
-// SizeToLock 0 means "to the end". Locks nest: each needs its own Unlock.
+// SizeToLock 0 means "to the end". Locks nest: each needs its own Unlock. A lock hands out
+// the buffer's own bytes, so a draw while it is held (which the runtime allows) reads what
+// the buffer holds at that moment.
 inline HRESULT LockRange(std::vector<uint8_t>& bytes, uint32_t* lock_count, UINT offset, UINT size, void** data,
                          const char* call) {
   if (!data) return Fail(D3DERR_INVALIDCALL, call, "null pointer");

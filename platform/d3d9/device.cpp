@@ -35,9 +35,10 @@ HRESULT Device::Create(Direct3D* d3d, HWND focus, DWORD behavior, D3DPRESENT_PAR
   if (processing != D3DCREATE_SOFTWARE_VERTEXPROCESSING && processing != D3DCREATE_HARDWARE_VERTEXPROCESSING &&
       processing != D3DCREATE_MIXED_VERTEXPROCESSING)
     return Fail(D3DERR_INVALIDCALL, "CreateDevice", "exactly one vertex-processing flag is needed");
-  D3DPRESENT_PARAMETERS resolved = *params;
+  D3DPRESENT_PARAMETERS resolved;
   std::string why;
-  if (HRESULT hr = ResolveParams(focus, &resolved, &why); FAILED(hr)) return Fail(hr, "CreateDevice", why.c_str());
+  if (HRESULT hr = ResolveParamsFor(focus, params, &resolved, &why); FAILED(hr))
+    return Fail(hr, "CreateDevice", why.c_str());
   Device* device = new Device(d3d, focus, behavior);
   if (HRESULT hr = device->BuildSwapChain(&resolved, "CreateDevice"); FAILED(hr)) {
     device->Release();
@@ -73,7 +74,7 @@ Device::~Device() {
 HRESULT Device::BuildSwapChain(D3DPRESENT_PARAMETERS* p, const char* call) {
   (void)call;
   const SurfaceDesc color = BackBufferDesc(*p);
-  back_buffer_ = new Surface(this, color, nullptr, true);
+  back_buffers_.Build(this, *p, nullptr);
   if (p->EnableAutoDepthStencil) {
     SurfaceDesc depth = color;
     depth.format = p->AutoDepthStencilFormat;
@@ -87,9 +88,9 @@ HRESULT Device::BuildSwapChain(D3DPRESENT_PARAMETERS* p, const char* call) {
 }
 
 void Device::ReleaseSwapChain() {
-  if (back_buffer_) back_buffer_->Release();
+  back_buffers_.Clear();
   if (auto_depth_) auto_depth_->Release();
-  back_buffer_ = auto_depth_ = nullptr;
+  auto_depth_ = nullptr;
 }
 
 // Drops every reference the device state holds (bound objects, render targets).
@@ -123,8 +124,8 @@ void Device::ReleaseBindings() {
 // Back to the documented defaults with the swap chain's surfaces bound.
 void Device::ResetState() {
   ReleaseBindings();
-  SetDefaultState(&state_, auto_depth_ != nullptr, back_buffer_->width(), back_buffer_->height());
-  render_target_ = back_buffer_;
+  render_target_ = back_buffers_.at(0);
+  SetDefaultState(&state_, auto_depth_ != nullptr, render_target_->width(), render_target_->height());
   render_target_->AddRef();
   depth_stencil_ = auto_depth_;
   if (depth_stencil_) depth_stencil_->AddRef();
@@ -151,9 +152,9 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* params) {
   if (!params) return Fail(D3DERR_INVALIDCALL, "Reset", "null pointer");
   // Every check comes before the first change: a refused Reset leaves the device as it was,
   // lost until a Reset succeeds.
-  D3DPRESENT_PARAMETERS resolved = *params;
+  D3DPRESENT_PARAMETERS resolved;
   std::string why;
-  if (HRESULT hr = ResolveParams(focus_, &resolved, &why); FAILED(hr)) return ResetFailed(hr, why);
+  if (HRESULT hr = ResolveParamsFor(focus_, params, &resolved, &why); FAILED(hr)) return ResetFailed(hr, why);
   if (HRESULT hr = CheckNothingOutlivesReset(&why); FAILED(hr)) return ResetFailed(hr, why);
   if (recording_) {
     recording_->Release();
@@ -216,7 +217,9 @@ HRESULT Device::CheckNothingOutlivesReset(std::string* why) const {
   }
   // The swap chain's surfaces keep one reference of the device's own.
   auto referenced = [&](const Surface* s) { return s && s->references() > 1 + held[s]; };
-  if (referenced(back_buffer_) || referenced(auto_depth_)) {
+  bool back_buffer_referenced = false;
+  for (uint32_t i = 0; i < back_buffers_.count(); ++i) back_buffer_referenced |= referenced(back_buffers_.at(i));
+  if (back_buffer_referenced || referenced(auto_depth_)) {
     *why = "the back buffer or depth buffer is still referenced";
     return D3DERR_INVALIDCALL;
   }
@@ -231,8 +234,9 @@ HRESULT Device::Present(const RECT* src, const RECT* dst, HWND override_window, 
     return D3DERR_DEVICELOST;
   }
   HWND window = override_window ? override_window : (params_.hDeviceWindow ? params_.hDeviceWindow : focus_);
-  if (!presenter_.Present(window, back_buffer_, WorkerPoolOf(*pipeline_)))
+  if (!presenter_.Present(window, back_buffers_.at(0), WorkerPoolOf(*pipeline_)))
     return Fail(D3DERR_INVALIDCALL, "Present", "the window is gone");
+  back_buffers_.Rotate();
   return D3D_OK;
 }
 
@@ -241,10 +245,11 @@ HRESULT Device::GetBackBuffer(UINT swap_chain, UINT index, D3DBACKBUFFER_TYPE ty
   *out = nullptr;
   if (swap_chain != 0 && swap_chain < GetNumberOfSwapChains())
     return swap_chains_[swap_chain - 1]->GetBackBuffer(index, type, out);
-  if (swap_chain != 0 || index != 0 || type != D3DBACKBUFFER_TYPE_MONO)
-    return Fail(D3DERR_INVALIDCALL, "GetBackBuffer", "no such swap chain, or not its one mono back buffer");
-  back_buffer_->AddRef();
-  *out = back_buffer_;
+  if (swap_chain != 0 || index >= back_buffers_.count() || type != D3DBACKBUFFER_TYPE_MONO)
+    return Fail(D3DERR_INVALIDCALL, "GetBackBuffer", "no such swap chain, or no such mono back buffer");
+  Surface* buffer = back_buffers_.at(index);
+  buffer->AddRef();
+  *out = buffer;
   return D3D_OK;
 }
 
@@ -291,9 +296,9 @@ HRESULT Device::CreateAdditionalSwapChain(D3DPRESENT_PARAMETERS* params, IDirect
   *out = nullptr;
   if (!params->Windowed)
     return Fail(D3DERR_INVALIDCALL, "CreateAdditionalSwapChain", "additional swap chains are windowed");
-  D3DPRESENT_PARAMETERS resolved = *params;
+  D3DPRESENT_PARAMETERS resolved;
   std::string why;
-  if (HRESULT hr = ResolveParams(focus_, &resolved, &why); FAILED(hr))
+  if (HRESULT hr = ResolveParamsFor(focus_, params, &resolved, &why); FAILED(hr))
     return Fail(hr, "CreateAdditionalSwapChain", why.c_str());
   SwapChain* chain = new SwapChain(this, resolved);
   swap_chains_.push_back(chain);

@@ -13,6 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "back_buffers.h"
 #include "com.h"
 #include "presenter.h"
 #include "state.h"
@@ -228,12 +229,12 @@ class Device final : public com::Object<IDirect3DDevice9> {
   HWND focus_;
   DWORD behavior_;
   D3DPRESENT_PARAMETERS params_ = {};
-  Surface* back_buffer_ = nullptr;                  // the swap chain's (device reference)
+  BackBuffers back_buffers_;                        // the swap chain's (device references)
   Surface* auto_depth_ = nullptr;                   // EnableAutoDepthStencil's (device reference)
   Surface* render_target_ = nullptr;                // bound to slot 0 (device reference)
   Surface* more_targets_[kRenderTargets - 1] = {};  // bound to slots 1..3, or null (device references)
   Surface* depth_stencil_ = nullptr;                // bound (device reference)
-  Presenter presenter_;                             // shows back_buffer_
+  Presenter presenter_;                             // shows back buffer 0
   DeviceState state_;
   std::unordered_map<DWORD, IDirect3DVertexDeclaration9*> fvf_declarations_;  // device references
   bool software_vp_ = false;

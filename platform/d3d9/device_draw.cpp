@@ -202,7 +202,6 @@ HRESULT Device::Draw(const DrawCall& draw) {
   PipelineData& d = *pipeline_->data;
   if (HRESULT hr = CheckTargetsMatch(draw.call); FAILED(hr)) return hr;
   if (HRESULT hr = Validate(state_, draw, render_target_, depth_stencil_, pipeline_.get()); FAILED(hr)) return hr;
-  if (HRESULT hr = CheckStreamsUnlocked(state_, draw, d); FAILED(hr)) return hr;
   if (HRESULT hr = DecodeIndices(state_, draw, &d); FAILED(hr)) return hr;
   if (HRESULT hr = CheckVertexBounds(draw, d); FAILED(hr)) return hr;
   AssemblePrimitives(state_, draw, &d);

@@ -42,7 +42,6 @@ HRESULT BuildFetchLayout(const DeviceState& s, const DrawCall& draw, PipelineDat
   const VertexDeclaration* decl = static_cast<const VertexDeclaration*>(s.declaration);
   core::FetchLayout& layout = d->layout;
   layout.count = 0;
-  d->stream_mask = 0;
   for (const D3DVERTEXELEMENT9& e : decl->elements()) {
     if (layout.count >= core::kMaxFetch) break;
     const uint8_t* data = nullptr;
@@ -61,7 +60,6 @@ HRESULT BuildFetchLayout(const DeviceState& s, const DrawCall& draw, PipelineDat
       size = vb->size();
       stride = b.stride;
       offset = b.offset;
-      d->stream_mask |= 1u << e.Stream;
     }
     core::FetchElement& f = layout.element[layout.count++];
     size_t first = size_t(offset) + e.Offset;
@@ -264,13 +262,6 @@ HRESULT Validate(const DeviceState& s, const DrawCall& draw, const Surface* rt, 
 
 // >>every draw
 
-HRESULT CheckStreamsUnlocked(const DeviceState& s, const DrawCall& draw, const PipelineData& d) {
-  for (uint32_t mask = d.stream_mask; mask; mask &= mask - 1)
-    if (static_cast<const VertexBuffer*>(s.stream[__builtin_ctz(mask)].buffer)->locked())
-      return Fail(D3DERR_INVALIDCALL, draw.call, "a vertex buffer is locked");
-  return D3D_OK;
-}
-
 // Vertex indices of the draw, relative to the first processed vertex.
 HRESULT DecodeIndices(const DeviceState& s, const DrawCall& draw, PipelineData* d) {
   uint32_t vertex_count = draw.vertex_count();
@@ -289,7 +280,6 @@ HRESULT DecodeIndices(const DeviceState& s, const DrawCall& draw, PipelineData* 
   } else {
     const IndexBuffer* ib = static_cast<const IndexBuffer*>(s.indices);
     if (!ib) return Fail(D3DERR_INVALIDCALL, draw.call, "no index buffer set");
-    if (ib->locked()) return Fail(D3DERR_INVALIDCALL, draw.call, "the index buffer is locked");
     wide = ib->format() == D3DFMT_INDEX32;
     size_t end = (size_t(draw.start_index) + vertex_count) * (wide ? 4 : 2);
     if (end > ib->size()) return Fail(D3DERR_INVALIDCALL, draw.call, "indices beyond the index buffer");

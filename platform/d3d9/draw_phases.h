@@ -80,7 +80,6 @@ struct DrawCall {
 struct PipelineData {
   // Fetch layout.
   core::FetchLayout layout;
-  uint32_t stream_mask = 0;  // streams the layout reads (their locks are checked every draw)
   // Vertex-stage link.
   bool pretransformed = false;  // POSITIONT vertices without a vertex shader
   core::FixedFunction ff;       // element slots here; matrices and lights: kDirtyTransform/Lighting
@@ -131,7 +130,6 @@ void BuildOutputState(const DeviceState& s, const Surface* rt, const Surface* ds
 void LinkPixelStage(const DeviceState& s, PipelineData* d);
 
 // >>every draw
-HRESULT CheckStreamsUnlocked(const DeviceState& s, const DrawCall& draw, const PipelineData& d);
 HRESULT DecodeIndices(const DeviceState& s, const DrawCall& draw, PipelineData* d);
 HRESULT CheckVertexBounds(const DrawCall& draw, const PipelineData& d);
 void AssemblePrimitives(const DeviceState& s, const DrawCall& draw, PipelineData* d);

@@ -17,7 +17,6 @@ class IndexBuffer final : public Resource<IDirect3DIndexBuffer9> {
 
   const uint8_t* data() const { return bytes_.data(); }
   size_t size() const { return bytes_.size(); }
-  bool locked() const { return lock_count_ != 0; }
   D3DFORMAT format() const { return format_; }
 
  private:

@@ -1,6 +1,8 @@
 // IDirect3DSurface9 over system memory; see surface.h for the storage layout.
 #include "surface.h"
 
+#include <utility>
+
 #include "core/format.h"
 #include "device.h"
 
@@ -46,6 +48,18 @@ void Surface::MaterializeAll() {
     for (uint32_t tx = 0; tx < pending_.tiles_x; ++tx)
       if (core::MaterializeTile(storage_.get(), desc_.width, desc_.height, samples_, &pending_, tx, ty))
         --pending_.count;
+}
+
+void Surface::SwapContents(Surface* other) {
+  std::swap(storage_, other->storage_);
+  std::swap(pending_.tile, other->pending_.tile);
+  std::swap(pending_.tiles_x, other->pending_.tiles_x);
+  std::swap(pending_.tiles_y, other->pending_.tiles_y);
+  std::swap(pending_.value, other->pending_.value);
+  pending_.count = other->pending_.count.exchange(pending_.count);
+  std::swap(uniform_stencil_, other->uniform_stencil_);
+  Touch();
+  other->Touch();
 }
 
 ULONG Surface::AddRef() { return container_ ? container_->AddRef() : Resource::AddRef(); }

@@ -67,6 +67,8 @@ class Surface final : public Resource<IDirect3DSurface9> {
   // Clears the whole surface to `value` without touching its memory.
   void FastClear(uint32_t value);
   void MaterializeAll();
+  // Trades contents with a surface of the same description (a swap chain's buffers rotating).
+  void SwapContents(Surface* other);
   bool is_render_target() const { return (desc_.usage & D3DUSAGE_RENDERTARGET) != 0; }
   bool is_depth() const { return (desc_.usage & D3DUSAGE_DEPTHSTENCIL) != 0; }
   bool locked() const { return locked_; }

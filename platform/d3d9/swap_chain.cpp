@@ -21,11 +21,16 @@ HRESULT ResolveParams(HWND focus, D3DPRESENT_PARAMETERS* p, std::string* why) {
   if (!window || !win32::GetClientState(window, &client)) return refuse(D3DERR_INVALIDCALL, "no valid device window");
   if (p->BackBufferFormat == D3DFMT_UNKNOWN && p->Windowed) p->BackBufferFormat = D3DFMT_X8R8G8B8;
   if (!IsRenderTargetFormat(p->BackBufferFormat)) return refuse(D3DERR_INVALIDCALL, "unsupported back-buffer format");
-  if (p->BackBufferCount == 0) p->BackBufferCount = 1;
-  if (p->BackBufferCount > 3) return refuse(D3DERR_INVALIDCALL, "at most three back buffers");
-  if (p->BackBufferCount > 1) return refuse(D3DERR_NOTAVAILABLE, "only one back buffer is implemented");
   if (p->SwapEffect < D3DSWAPEFFECT_DISCARD || p->SwapEffect > D3DSWAPEFFECT_COPY)
     return refuse(D3DERR_INVALIDCALL, "bad swap effect");
+  if (p->BackBufferCount == 0) p->BackBufferCount = 1;
+  // A count that cannot be had is refused with the count that can, so that calling again
+  // with the same parameters succeeds.
+  const UINT most = p->SwapEffect == D3DSWAPEFFECT_COPY ? 1 : UINT(D3DPRESENT_BACK_BUFFERS_MAX);
+  if (p->BackBufferCount > most) {
+    p->BackBufferCount = most;
+    return refuse(D3DERR_INVALIDCALL, most == 1 ? "COPY takes exactly one back buffer" : "at most three back buffers");
+  }
   if (p->MultiSampleType != D3DMULTISAMPLE_NONE) {
     DWORD quality = 0;
     if (FAILED(CheckMultisample(p->BackBufferFormat, p->MultiSampleType, &quality)) || p->MultiSampleQuality >= quality)
@@ -62,6 +67,14 @@ HRESULT ResolveParams(HWND focus, D3DPRESENT_PARAMETERS* p, std::string* why) {
   return D3D_OK;
 }
 
+HRESULT ResolveParamsFor(HWND focus, D3DPRESENT_PARAMETERS* caller, D3DPRESENT_PARAMETERS* resolved,
+                         std::string* why) {
+  *resolved = *caller;
+  HRESULT hr = ResolveParams(focus, resolved, why);
+  if (FAILED(hr)) caller->BackBufferCount = resolved->BackBufferCount;
+  return hr;
+}
+
 SurfaceDesc BackBufferDesc(const D3DPRESENT_PARAMETERS& p) {
   SurfaceDesc color;
   color.format = p.BackBufferFormat;
@@ -80,13 +93,12 @@ SwapChain::SwapChain(Device* device, const D3DPRESENT_PARAMETERS& resolved)
     : DeviceChild(device, true), params_(resolved) {
   params_.EnableAutoDepthStencil = FALSE;  // additional chains have no depth buffer
   const SurfaceDesc color = BackBufferDesc(params_);
-  back_buffer_ = new Surface(device, color, this, true);  // counted through the chain
+  back_buffers_.Build(device, params_, this);
   presenter_.Resize(color.width, color.height);
 }
 
 SwapChain::~SwapChain() {
   if (device() && !implicit()) device()->ForgetSwapChain(this);
-  delete back_buffer_;
 }
 
 HRESULT SwapChain::Present(const RECT* src, const RECT* dst, HWND override_window, const RGNDATA* dirty, DWORD) {
@@ -96,8 +108,9 @@ HRESULT SwapChain::Present(const RECT* src, const RECT* dst, HWND override_windo
   if (src || dst || dirty) return NotBuilt("IDirect3DSwapChain9::Present with rectangles or a dirty region");
   if (dev->TestCooperativeLevel() != D3D_OK) return D3DERR_DEVICELOST;
   HWND window = override_window ? override_window : params_.hDeviceWindow;
-  if (!window || !presenter_.Present(window, back_buffer_, WorkerPoolOf(dev->pipeline())))
+  if (!window || !presenter_.Present(window, back_buffers_.at(0), WorkerPoolOf(dev->pipeline())))
     return Fail(D3DERR_INVALIDCALL, "IDirect3DSwapChain9::Present", "no window, or the window is gone");
+  back_buffers_.Rotate();
   return D3D_OK;
 }
 
@@ -111,10 +124,11 @@ HRESULT SwapChain::GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE type, IDirect3DS
   *out = nullptr;
   if (!device()) return Fail(D3DERR_INVALIDCALL, "IDirect3DSwapChain9::GetBackBuffer", "the device was released");
   if (implicit()) return device()->GetBackBuffer(0, index, type, out);
-  if (index != 0 || type != D3DBACKBUFFER_TYPE_MONO)
-    return Fail(D3DERR_INVALIDCALL, "IDirect3DSwapChain9::GetBackBuffer", "one mono back buffer");
-  back_buffer_->AddRef();
-  *out = back_buffer_;
+  if (index >= back_buffers_.count() || type != D3DBACKBUFFER_TYPE_MONO)
+    return Fail(D3DERR_INVALIDCALL, "IDirect3DSwapChain9::GetBackBuffer", "no such mono back buffer");
+  Surface* buffer = back_buffers_.at(index);
+  buffer->AddRef();
+  *out = buffer;
   return D3D_OK;
 }
 

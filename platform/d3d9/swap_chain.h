@@ -1,6 +1,6 @@
 // IDirect3DSwapChain9. Swap chain 0 stands for the device's own (its back buffer, depth
 // buffer and Present live on the device, which Reset rebuilds); CreateAdditionalSwapChain
-// makes windowed chains with a back buffer of their own and no depth buffer, presented into
+// makes windowed chains with back buffers of their own and no depth buffer, presented into
 // their own window. Additional chains block Reset while the application holds them.
 #pragma once
 
@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "back_buffers.h"
 #include "com.h"
 #include "presenter.h"
 
@@ -22,6 +23,10 @@ SurfaceDesc BackBufferDesc(const D3DPRESENT_PARAMETERS& p);
 // Checks presentation parameters and resolves the defaults (size 0 = client size,
 // format UNKNOWN = the display format, count 0 = 1). A refusal says why in *why.
 HRESULT ResolveParams(HWND focus, D3DPRESENT_PARAMETERS* p, std::string* why);
+// ResolveParams on a copy of the caller's parameters; a refusal hands the caller back the
+// back-buffer count that can be had.
+HRESULT ResolveParamsFor(HWND focus, D3DPRESENT_PARAMETERS* caller, D3DPRESENT_PARAMETERS* resolved,
+                         std::string* why);
 
 class SwapChain final : public com::Object<IDirect3DSwapChain9>, public DeviceChild {
  public:
@@ -40,10 +45,10 @@ class SwapChain final : public com::Object<IDirect3DSwapChain9>, public DeviceCh
 
  private:
   ~SwapChain() override;
-  bool implicit() const { return back_buffer_ == nullptr; }
+  bool implicit() const { return back_buffers_.count() == 0; }
 
   D3DPRESENT_PARAMETERS params_ = {};
-  Surface* back_buffer_ = nullptr;  // additional chains: owned, counted through the chain
+  BackBuffers back_buffers_;  // additional chains: owned, counted through the chain
   Presenter presenter_;
 };
 

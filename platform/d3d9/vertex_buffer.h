@@ -17,7 +17,6 @@ class VertexBuffer final : public Resource<IDirect3DVertexBuffer9> {
 
   const uint8_t* data() const { return bytes_.data(); }
   size_t size() const { return bytes_.size(); }
-  bool locked() const { return lock_count_ != 0; }
 
  private:
   std::vector<uint8_t> bytes_;

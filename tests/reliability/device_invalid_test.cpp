@@ -2,11 +2,14 @@
 // each row must return its documented code (D3DERR_INVALIDCALL unless the row says
 // otherwise) and change nothing; the sanitizer build runs the same rows to show that no
 // refused call writes outside a buffer.
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "real_device_test.h"
+#include "state.h"
 
 namespace reliability {
 namespace {
@@ -730,12 +733,12 @@ TEST_F(DrawInvalid, DrawsWithoutInputsOrPastTheBuffersAreRefused) {
          Bind();
          return device_->DrawPrimitive(D3DPRIMITIVETYPE(7), 0, 1);
        }},
-      {"DrawPrimitive from a locked vertex buffer", kInvalid,
+      {"DrawPrimitive past the end of a locked vertex buffer", kInvalid,
        [&] {
          Bind();
          void* data = nullptr;
          vb_->Lock(0, 0, &data, 0);
-         const HRESULT hr = device_->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1);
+         const HRESULT hr = device_->DrawPrimitive(D3DPT_TRIANGLELIST, 1, 1);
          vb_->Unlock();
          return hr;
        }},
@@ -803,6 +806,23 @@ TEST_F(DrawInvalid, DrawsWithoutInputsOrPastTheBuffersAreRefused) {
 }
 
 // >>IDirect3DTexture9, IDirect3DSurface9
+// A draw reading past a buffer's end says why on standard error under LUMAVEIL_DEBUG=1.
+TEST_F(DrawInvalid, DrawsPastTheBuffersAreReportedUnderDebug) {
+  setenv("LUMAVEIL_DEBUG", "1", 1);
+  lumaveil::win32::ReloadConfig();
+  Bind();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLELIST, 1, 1), kInvalid);
+  EXPECT_EQ(device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 3, 4, 1), kInvalid);
+  const std::string printed = testing::internal::GetCapturedStderr();
+  unsetenv("LUMAVEIL_DEBUG");
+  lumaveil::win32::ReloadConfig();
+  EXPECT_NE(printed.find("d3d9: DrawPrimitive: D3DERR_INVALIDCALL"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("vertices past the end of a vertex buffer"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("d3d9: DrawIndexedPrimitive: D3DERR_INVALIDCALL"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("indices beyond the index buffer"), std::string::npos) << printed;
+}
+
 TEST_F(RealDeviceTest, TextureAndSurfaceLocksRefuseBadLevelsRectanglesAndTheWrongOrder) {
   IDirect3DTexture9* texture = nullptr;
   ASSERT_EQ(device_->CreateTexture(16, 8, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
