@@ -483,9 +483,9 @@ TEST(SamplePathsTest, LanesWithOwnDerivativesMatchLaneByLane) {
           float lane[4];
           SampleOne(chain.view(), s, u[i], v[i], &f, nullptr, lane);
           for (int c = 0; c < 4; ++c)
-            ASSERT_EQ(lanes[c][i], lane[c]) << "filter " << (&fc - kFilters) << " address "
-                                            << (&address - kAddressPairs) << " call " << call << " lane " << i
-                                            << " channel " << c;
+            ASSERT_EQ(lanes[c][i], lane[c])
+                << "filter " << (&fc - kFilters) << " address " << (&address - kAddressPairs) << " call " << call
+                << " lane " << i << " channel " << c;
         }
       }
     }

@@ -376,8 +376,8 @@ inline bool SumProbes4(const Levels4& levels, const SamplerParams& s, uint32_t b
   *lo = *hi = _mm_setzero_si128();
   int p = 0;
   if (pairs)
-    p = SumProbePairs(*levels.first.level, levels.blend ? levels.second.level : nullptr, levels.frac_weight, probes,
-                      u, v, _mm_cvtss_f32(au), _mm_cvtss_f32(av), lo, hi);
+    p = SumProbePairs(*levels.first.level, levels.blend ? levels.second.level : nullptr, levels.frac_weight, probes, u,
+                      v, _mm_cvtss_f32(au), _mm_cvtss_f32(av), lo, hi);
   for (; p < probes; ++p) {
     __m128 t = _mm_set1_ps(ProbeOffset(p, probes));
     __m128i plo, phi;
@@ -508,8 +508,7 @@ struct Sampler {
       uint32_t fracs[4];
       for (int m = 0; m < 4; ++m) fracs[m] = group >> m & 1 ? c[m].frac : 0;
       __m128i lo, hi;
-      if (!SumProbes4(Levels4(view, c[l], fracs), s, border, probes[l], u + first, v + first, au, av, false, &lo,
-                      &hi))
+      if (!SumProbes4(Levels4(view, c[l], fracs), s, border, probes[l], u + first, v + first, au, av, false, &lo, &hi))
         break;
       __m128 rgba[4];
       Colours4(lo, hi, probes[l], rgba);
@@ -618,8 +617,7 @@ inline bool NoLongerThanATexel4(const FootprintRule& rule, const float* dudx, co
 }
 
 void SampleLevelLanes(const TextureView& view, const SamplerParams& s, int count, const float* u, const float* v,
-                      const float* dudx, const float* dvdx, const float* dudy, const float* dvdy,
-                      float* const out[4]) {
+                      const float* dudx, const float* dvdx, const float* dudy, const float* dvdy, float* const out[4]) {
   if (view.level_count == 0) return FillWhite(count, out);
   const Sampler sampler(view, s);
   // Without a positive bias, footprints no longer than a texel magnify whatever their exact lod
