@@ -36,6 +36,10 @@ void DeviceSampler::Sample(const shader::SampleRequest& r) {
     return SampleVolume(*view.volume, params[s], shader::kLanes, coord, derivatives ? ddx : nullptr, ddy,
                         explicit_lod ? r.lod : nullptr, bias ? r.lod : nullptr, out);
   }
+  if (derivatives && !explicit_lod && !bias) {
+    return SampleLanes(view, params[s], shader::kLanes, r.coord[0], r.coord[1], r.ddx[0], r.ddx[1], r.ddy[0], r.ddy[1],
+                       out);
+  }
   SampleTexture(view, params[s], shader::kLanes, r.coord[0], r.coord[1], r.ddy[0] ? r.ddx[0] : nullptr, r.ddx[1],
                 r.ddy[0], r.ddy[1], explicit_lod ? r.lod : nullptr, bias ? r.lod : nullptr, out);
 }

@@ -6,6 +6,8 @@
 // - SampleQuads (derivatives and footprints four quads at a time, with an approximate
 //   log2) gives each lane what SampleTexture gives it alone with its quad's derivatives,
 //   also for footprints placed next to every point where the choice of levels changes.
+// - SampleLanes (each lane its own derivatives, footprints four lanes at a time, lanes that
+//   share levels filtered together) gives each lane what SampleTexture gives it alone.
 // Results must be identical, for every filter, mip filter and address mode, including
 // coordinates the four-lane path declines (huge, infinite, NaN). The quad tests run with
 // the four-lane path alone and with pairs of probes (probe_pairs.h) where the processor
@@ -428,6 +430,63 @@ TEST_P(ProbePathsTest, QuadBatchesInsideMatchLaneByLane) {
         SCOPED_TRACE(testing::Message() << "filter " << (&fc - kFilters) << " address " << (&address - kAddressPairs)
                                         << " call " << call);
         ASSERT_NO_FATAL_FAILURE(ExpectQuadsMatchLanes(chain.view(), s, 4, u, v));
+      }
+    }
+  }
+}
+
+// Four lanes with their own derivatives, as a shader's fine derivatives give them: some lanes
+// share a footprint, some have one a little longer or turned (often the same levels, sometimes
+// the next blend weight or probe count), some another footprint altogether, some next to a
+// level boundary; coordinates a pixel apart or random (huge, infinite, NaN included).
+TEST(SamplePathsTest, LanesWithOwnDerivativesMatchLaneByLane) {
+  Chain chain(17);
+  std::mt19937 rng(31337);
+  std::uniform_real_distribution<float> nudge(0.97f, 1.03f);
+  for (const FilterCase& fc : kFilters) {
+    for (const auto& address : kAddressPairs) {
+      SamplerParams s = MakeSampler(fc, address);
+      const TexLevel& base = chain.view().level[std::min(fc.max_level, chain.view().level_count - 1)];
+      uint32_t max_probes = fc.min == Filter::Anisotropic ? fc.max_anisotropy : 1;
+      for (int call = 0; call < 40; ++call) {
+        constexpr int kCount = 16;
+        float u[kCount], v[kCount], d[4][kCount];
+        for (int i = 0; i < kCount; ++i) {
+          Derivatives f;
+          switch (i % 4 == 0 ? 0 : rng() % 4) {
+            case 0:
+              f = rng() % 2 ? BoundaryFootprint(rng, base, max_probes, fc.lod_bias) : RandomFootprint(rng);
+              break;
+            case 1:
+              f = {d[0][i - 1], d[1][i - 1], d[2][i - 1], d[3][i - 1]};
+              break;
+            case 2:
+              f = {d[0][i - 1] * nudge(rng), d[1][i - 1] * nudge(rng), d[2][i - 1] * nudge(rng),
+                   d[3][i - 1] * nudge(rng)};
+              break;
+            default:
+              f = RandomFootprint(rng);
+          }
+          d[0][i] = f.dudx;
+          d[1][i] = f.dvdx;
+          d[2][i] = f.dudy;
+          d[3][i] = f.dvdy;
+          bool near = i % 4 != 0 && rng() % 4 != 0;
+          u[i] = near ? u[i - 1] + f.dudx : RandomCoord(rng);
+          v[i] = near ? v[i - 1] + f.dvdx : RandomCoord(rng);
+        }
+        float lanes[4][kCount];
+        float* out[4] = {lanes[0], lanes[1], lanes[2], lanes[3]};
+        SampleLanes(chain.view(), s, kCount, u, v, d[0], d[1], d[2], d[3], out);
+        for (int i = 0; i < kCount; ++i) {
+          Derivatives f{d[0][i], d[1][i], d[2][i], d[3][i]};
+          float lane[4];
+          SampleOne(chain.view(), s, u[i], v[i], &f, nullptr, lane);
+          for (int c = 0; c < 4; ++c)
+            ASSERT_EQ(lanes[c][i], lane[c])
+                << "filter " << (&fc - kFilters) << " address " << (&address - kAddressPairs) << " call " << call
+                << " lane " << i << " channel " << c;
+        }
       }
     }
   }

@@ -408,31 +408,30 @@ void ShadeStages(const RasterState& st, PixelBatch& b) {
 void ShadeProgram(const RasterState& st, PixelBatch& b) {
   const PixelShaderBinding& ps = st.shader;
   const auto& inputs = ps.program->inputs();
+  const int lanes = 4 * b.quads;
+  // Attribute rows copied whole (lanes past the batch zero), vPos from the quads' corners,
+  // vFace and unlinked inputs as constants.
   shader::LaneVec in[16];
   for (size_t k = 0; k < inputs.size() && k < 16; ++k) {
     int a = ps.input_attr[k];
     for (int c = 0; c < 4; ++c) {
-      for (int i = 0; i < L; ++i) {
-        int q = i / 4, sub = i % 4;
-        float value;
-        if (a >= 0)
-          value = i < 4 * b.quads ? b.attr[a][c][i] : 0.0f;
-        else if (a == -1)
-          value = c == 0   ? float(b.quad_x[q < b.quads ? q : 0] + (sub & 1))
-                  : c == 1 ? float(b.quad_y[q < b.quads ? q : 0] + (sub >> 1))
-                           : 0.0f;
-        else if (a == -2)
-          value = b.face;
-        else
-          value = 0.0f;
-        in[k].v[c][i] = value;
+      float* row = in[k].v[c];
+      if (a >= 0) {
+        std::copy_n(b.attr[a][c], lanes, row);
+        std::fill(row + lanes, row + L, 0.0f);
+      } else if (a == -1 && c < 2) {
+        for (int i = 0; i < L; ++i) {
+          int q = i / 4 < b.quads ? i / 4 : 0, sub = i % 4;
+          row[i] = c == 0 ? float(b.quad_x[q] + (sub & 1)) : float(b.quad_y[q] + (sub >> 1));
+        }
+      } else {
+        std::fill(row, row + L, a == -2 ? b.face : 0.0f);
       }
     }
   }
   shader::LaneVec out[16];
   uint32_t lanes_mask = b.quads == 4 ? 0xFFFFu : ((1u << (4 * b.quads)) - 1);
   b.alive = ps.executor->Run(in, out, lanes_mask);
-  int lanes = 4 * b.quads;
   // Colours into 8-bit targets saturate; into float targets they keep their range.
   auto take = [&](const shader::LaneVec& from, bool unclamped, float(*to)[kBatchLanes]) {
     for (int c = 0; c < 4; ++c)

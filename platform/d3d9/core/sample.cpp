@@ -315,19 +315,34 @@ inline __m128i Address4(__m128i i, uint32_t n, Address mode, __m128i* outside) {
 
 #if defined(__SSE2__)
 // The chosen levels as FilterLevel4 reads them and their blend weights, set up once per quad
-// (`second`, `frac` and `keep` only where the levels are blended).
+// (`second` and the weights only where the levels are blended): `frac` and `keep` in the
+// layout of Probe4's lo (lanes 0, 1) and hi (lanes 2, 3).
 struct Levels4 {
   Levels4(const TextureView& view, const LevelChoice& c)
       : first(view.level[c.level0]), blend(c.frac != 0), frac_weight(c.frac) {
     if (!blend) return;
     second = Level4(view.level[c.level0 + 1]);
-    frac = _mm_set1_epi16(short(c.frac));
-    keep = _mm_set1_epi16(short(256 - c.frac));
+    frac[0] = frac[1] = _mm_set1_epi16(short(c.frac));
+    keep[0] = keep[1] = _mm_set1_epi16(short(256 - c.frac));
+  }
+  // Level c.level0 and the next one, lane l blended by fracs[l] (a weight of 0 gives the
+  // first level's texel exactly). No single weight: the pair path does not take these.
+  Levels4(const TextureView& view, const LevelChoice& c, const uint32_t fracs[4])
+      : first(view.level[c.level0]), blend((fracs[0] | fracs[1] | fracs[2] | fracs[3]) != 0), frac_weight(0) {
+    if (!blend) return;
+    second = Level4(view.level[c.level0 + 1]);
+    auto pair = [](uint32_t a, uint32_t b) {
+      return _mm_unpacklo_epi64(_mm_set1_epi16(short(a)), _mm_set1_epi16(short(b)));
+    };
+    frac[0] = pair(fracs[0], fracs[1]);
+    frac[1] = pair(fracs[2], fracs[3]);
+    keep[0] = pair(256 - fracs[0], 256 - fracs[1]);
+    keep[1] = pair(256 - fracs[2], 256 - fracs[3]);
   }
   Level4 first, second;
   bool blend;
-  uint32_t frac_weight;
-  __m128i frac, keep;
+  uint32_t frac_weight;  // the pair path's weight, all lanes alike
+  __m128i frac[2], keep[2];
 };
 
 // Probe for four (u, v) lanes at once on the chosen levels, as Probe does lane by lane:
@@ -344,25 +359,25 @@ inline bool Probe4(const Levels4& levels, const SamplerParams& s, uint32_t borde
   if (!levels.blend) return true;
   __m128i lo1, hi1;
   FilterLevel4(levels.second, s, border, u, v, &lo1, &hi1);
-  *lo = Lerp16(*lo, lo1, levels.keep, levels.frac);
-  *hi = Lerp16(*hi, hi1, levels.keep, levels.frac);
+  *lo = Lerp16(*lo, lo1, levels.keep[0], levels.frac[0]);
+  *hi = Lerp16(*hi, hi1, levels.keep[1], levels.frac[1]);
   return true;
 }
 
-// Channel sums of a quad's probes: for each lane, the sum over `probes` probes along the
-// shared axis, one probe offset of all four lanes per step (the scalar path's sums: the
+// Channel sums of four lanes' probes: for each lane, the sum over `probes` probes along its
+// axis (au, av), one probe offset of all four lanes per step (the scalar path's sums: the
 // same coordinates, texels and integer additions), pairs of them inside the levels on
-// processors with the pair path (probe_pairs.h). A single probe is Probe4 itself.
+// processors with the pair path (probe_pairs.h) where `pairs` says the lanes share the axis
+// and one blend weight. A single probe is Probe4 itself.
 inline bool SumProbes4(const Levels4& levels, const SamplerParams& s, uint32_t border, int probes, const float* u,
-                       const float* v, float axis_u, float axis_v, bool pairs, __m128i* lo, __m128i* hi) {
+                       const float* v, __m128 au, __m128 av, bool pairs, __m128i* lo, __m128i* hi) {
   const __m128 pu = _mm_loadu_ps(u), pv = _mm_loadu_ps(v);
   if (probes == 1) return Probe4(levels, s, border, pu, pv, lo, hi);
-  const __m128 au = _mm_set1_ps(axis_u), av = _mm_set1_ps(axis_v);
   *lo = *hi = _mm_setzero_si128();
   int p = 0;
   if (pairs)
-    p = SumProbePairs(*levels.first.level, levels.blend ? levels.second.level : nullptr, levels.frac_weight, probes,
-                      u, v, axis_u, axis_v, lo, hi);
+    p = SumProbePairs(*levels.first.level, levels.blend ? levels.second.level : nullptr, levels.frac_weight, probes, u,
+                      v, _mm_cvtss_f32(au), _mm_cvtss_f32(av), lo, hi);
   for (; p < probes; ++p) {
     __m128 t = _mm_set1_ps(ProbeOffset(p, probes));
     __m128i plo, phi;
@@ -373,11 +388,30 @@ inline bool SumProbes4(const Levels4& levels, const SamplerParams& s, uint32_t b
   }
   return true;
 }
+
+// Four lanes' channel sums (SumProbes4's lo, hi) over `probes` probes as their means in
+// [0, 1]: one register per channel, r, g, b, a.
+inline void Colours4(__m128i lo, __m128i hi, int probes, __m128 rgba[4]) {
+  const __m128i zero = _mm_setzero_si128();
+  __m128 b = _mm_cvtepi32_ps(_mm_unpacklo_epi16(lo, zero)), g = _mm_cvtepi32_ps(_mm_unpackhi_epi16(lo, zero));
+  __m128 r = _mm_cvtepi32_ps(_mm_unpacklo_epi16(hi, zero)), a = _mm_cvtepi32_ps(_mm_unpackhi_epi16(hi, zero));
+  _MM_TRANSPOSE4_PS(b, g, r, a);
+  const __m128 k = _mm_set1_ps(1.0f / (255.0f * float(probes)));
+  rgba[0] = _mm_mul_ps(r, k);
+  rgba[1] = _mm_mul_ps(g, k);
+  rgba[2] = _mm_mul_ps(b, k);
+  rgba[3] = _mm_mul_ps(a, k);
+}
 #endif
 
 // Whether two choices filter the same way from the same level (the blend weights may differ).
 inline bool SameFirstLevel(const LevelChoice& a, const LevelChoice& b) {
   return a.level0 == b.level0 && a.linear == b.linear;
+}
+
+// Whether two lanes read the same levels (in any blend) with the same filter and probe count.
+inline bool SameProbes(const LevelChoice& a, int probes_a, const LevelChoice& b, int probes_b) {
+  return SameFirstLevel(a, b) && a.magnify == b.magnify && probes_a == probes_b;
 }
 
 // What a call shares between its pixels.
@@ -425,8 +459,8 @@ struct Sampler {
     if (c.linear) {
       int probes = c.magnify ? 1 : f.probes;
       __m128i lo, hi;
-      if (SumProbes4(Levels4(view, c), s, border, probes, u + first, v + first, f.axis_u, f.axis_v, pairs, &lo,
-                     &hi)) {
+      if (SumProbes4(Levels4(view, c), s, border, probes, u + first, v + first, _mm_set1_ps(f.axis_u),
+                     _mm_set1_ps(f.axis_v), pairs, &lo, &hi)) {
         StoreSums(lo, hi, probes, out, first);
         return;
       }
@@ -453,19 +487,54 @@ struct Sampler {
 #endif
   }
 
+  // Pixels first..first + 3, each with its own footprint, as Lane does each: the lanes that
+  // share levels, filter and probe count are filtered four at a time (along their own axes,
+  // with their own blend weights), once per distinct choice, the other lanes' results of that
+  // pass discarded.
+  void Lanes4(const Footprint f[4], const LevelChoice c[4], const float* u, const float* v, float* const out[4],
+              int first) const {
+    int probes[4];
+    for (int l = 0; l < 4; ++l) probes[l] = c[l].magnify ? 1 : f[l].probes;
+    uint32_t pending = 0xF;
+#if defined(__SSE2__)
+    const __m128 au = _mm_setr_ps(f[0].axis_u, f[1].axis_u, f[2].axis_u, f[3].axis_u);
+    const __m128 av = _mm_setr_ps(f[0].axis_v, f[1].axis_v, f[2].axis_v, f[3].axis_v);
+    while (pending) {
+      const int l = __builtin_ctz(pending);
+      if (!c[l].linear) break;
+      uint32_t group = 0;
+      for (int m = l; m < 4; ++m)
+        if ((pending >> m & 1) && SameProbes(c[m], probes[m], c[l], probes[l])) group |= 1u << m;
+      uint32_t fracs[4];
+      for (int m = 0; m < 4; ++m) fracs[m] = group >> m & 1 ? c[m].frac : 0;
+      __m128i lo, hi;
+      if (!SumProbes4(Levels4(view, c[l], fracs), s, border, probes[l], u + first, v + first, au, av, false, &lo, &hi))
+        break;
+      __m128 rgba[4];
+      Colours4(lo, hi, probes[l], rgba);
+      pending &= ~group;
+      if (group == 0xF) {
+        for (int ch = 0; ch < 4; ++ch) _mm_storeu_ps(out[ch] + first, rgba[ch]);
+        break;
+      }
+      alignas(16) float colour[4][4];
+      for (int ch = 0; ch < 4; ++ch) _mm_store_ps(colour[ch], rgba[ch]);
+      for (int m = l; m < 4; ++m)
+        if (group >> m & 1)
+          for (int ch = 0; ch < 4; ++ch) out[ch][first + m] = colour[ch][m];
+    }
+#endif
+    for (int l = 0; l < 4; ++l)
+      if (pending >> l & 1) Lane(f[l], c[l], u, v, out, first + l);
+  }
+
 #if defined(__SSE2__)
   // A quad's channel sums of `probes` probes (b, g, r, a in 16-bit lanes: lanes 0, 1 in
   // `lo`, 2, 3 in `hi`) as their means in [0, 1], one register per channel.
   static void StoreSums(__m128i lo, __m128i hi, int probes, float* const out[4], int first) {
-    const __m128i zero = _mm_setzero_si128();
-    __m128 b = _mm_cvtepi32_ps(_mm_unpacklo_epi16(lo, zero)), g = _mm_cvtepi32_ps(_mm_unpackhi_epi16(lo, zero));
-    __m128 r = _mm_cvtepi32_ps(_mm_unpacklo_epi16(hi, zero)), a = _mm_cvtepi32_ps(_mm_unpackhi_epi16(hi, zero));
-    _MM_TRANSPOSE4_PS(b, g, r, a);
-    const __m128 k = _mm_set1_ps(1.0f / (255.0f * float(probes)));
-    _mm_storeu_ps(out[0] + first, _mm_mul_ps(r, k));
-    _mm_storeu_ps(out[1] + first, _mm_mul_ps(g, k));
-    _mm_storeu_ps(out[2] + first, _mm_mul_ps(b, k));
-    _mm_storeu_ps(out[3] + first, _mm_mul_ps(a, k));
+    __m128 rgba[4];
+    Colours4(lo, hi, probes, rgba);
+    for (int ch = 0; ch < 4; ++ch) _mm_storeu_ps(out[ch] + first, rgba[ch]);
   }
 #endif
 };
@@ -525,6 +594,57 @@ void SampleLevels(const TextureView& view, const SamplerParams& s, int count, co
   }
 }
 
+// Whether four pixels' footprints are at most a texel long on both axes: FootprintOf's
+// squared lengths, the same products and sums, at most 1 (and not NaN).
+inline bool NoLongerThanATexel4(const FootprintRule& rule, const float* dudx, const float* dvdx, const float* dudy,
+                                const float* dvdy) {
+#if defined(__SSE2__)
+  const __m128 w = _mm_set1_ps(rule.width), h = _mm_set1_ps(rule.height);
+  __m128 dux = _mm_mul_ps(_mm_loadu_ps(dudx), w), dvx = _mm_mul_ps(_mm_loadu_ps(dvdx), h);
+  __m128 duy = _mm_mul_ps(_mm_loadu_ps(dudy), w), dvy = _mm_mul_ps(_mm_loadu_ps(dvdy), h);
+  __m128 px2 = _mm_add_ps(_mm_mul_ps(dux, dux), _mm_mul_ps(dvx, dvx));
+  __m128 py2 = _mm_add_ps(_mm_mul_ps(duy, duy), _mm_mul_ps(dvy, dvy));
+  const __m128 one = _mm_set1_ps(1.0f);
+  return _mm_movemask_ps(_mm_and_ps(_mm_cmple_ps(px2, one), _mm_cmple_ps(py2, one))) == 0xF;
+#else
+  for (int l = 0; l < 4; ++l) {
+    float dux = dudx[l] * rule.width, dvx = dvdx[l] * rule.height, duy = dudy[l] * rule.width,
+          dvy = dvdy[l] * rule.height;
+    if (!(dux * dux + dvx * dvx <= 1.0f && duy * duy + dvy * dvy <= 1.0f)) return false;
+  }
+  return true;
+#endif
+}
+
+void SampleLevelLanes(const TextureView& view, const SamplerParams& s, int count, const float* u, const float* v,
+                      const float* dudx, const float* dvdx, const float* dudy, const float* dvdy, float* const out[4]) {
+  if (view.level_count == 0) return FillWhite(count, out);
+  const Sampler sampler(view, s);
+  // Without a positive bias, footprints no longer than a texel magnify whatever their exact lod
+  // (the lod is log2 of the longer length, at most 0): the magnifying choice of levels is the
+  // same for every lod, and one probe reads it.
+  const LevelChoice magnified = ChooseLevels(view.level_count, s, 0.0f);
+  const bool magnify_short = s.lod_bias <= 0.0f;
+  for (int i = 0; i < count; i += 4) {
+    Footprint f[4];
+    LevelChoice c[4];
+    if (magnify_short && NoLongerThanATexel4(sampler.rule, dudx + i, dvdx + i, dudy + i, dvdy + i)) {
+      for (int l = 0; l < 4; ++l) c[l] = magnified;
+    } else {
+      FootprintsOf4(sampler.rule, dudx + i, dvdx + i, dudy + i, dvdy + i, f);
+      for (int l = 0; l < 4; ++l) {
+        // Field by field: a whole-struct copy stalls on store forwarding here.
+        const LevelChoice k = ChooseLevels(view.level_count, s, f[l].lod + s.lod_bias);
+        c[l].level0 = k.level0;
+        c[l].frac = k.frac;
+        c[l].linear = k.linear;
+        c[l].magnify = k.magnify;
+      }
+    }
+    sampler.Lanes4(f, c, u, v, out, i);
+  }
+}
+
 void SampleLevelQuads(const TextureView& view, const SamplerParams& s, int quads, const float* u, const float* v,
                       float* const out[4]) {
   if (view.level_count == 0) return FillWhite(4 * quads, out);
@@ -571,6 +691,15 @@ void SampleTexture(const TextureView& view, const SamplerParams& s, int count, c
     return SampleFloat(view, s, count, u, v, dudx, dvdx, dudy, dvdy, lod_override, lod_bias_extra, out);
   SampleSignedAware(view.signed_texels, s, count, out, [&](const SamplerParams& p) {
     SampleLevels(view, p, count, u, v, dudx, dvdx, dudy, dvdy, lod_override, lod_bias_extra, out);
+  });
+}
+
+void SampleLanes(const TextureView& view, const SamplerParams& s, int count, const float* u, const float* v,
+                 const float* dudx, const float* dvdx, const float* dudy, const float* dvdy, float* const out[4]) {
+  if (SamplesInFloat(view, s))
+    return SampleFloat(view, s, count, u, v, dudx, dvdx, dudy, dvdy, nullptr, nullptr, out);
+  SampleSignedAware(view.signed_texels, s, count, out, [&](const SamplerParams& p) {
+    SampleLevelLanes(view, p, count, u, v, dudx, dvdx, dudy, dvdy, out);
   });
 }
 

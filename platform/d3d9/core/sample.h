@@ -86,6 +86,12 @@ void SampleTexture(const TextureView& view, const SamplerParams& sampler, int co
                    const float* dudx, const float* dvdx, const float* dudy, const float* dvdy,
                    const float* lod_override, const float* lod_bias_extra, float* const out[4]);
 
+// SampleTexture of `count` pixels (a multiple of 4), each with its own derivatives, without
+// lod override or extra bias: the same texels, the footprints computed four pixels at a time
+// and the pixels of each four that read the same levels filtered together.
+void SampleLanes(const TextureView& view, const SamplerParams& sampler, int count, const float* u, const float* v,
+                 const float* dudx, const float* dvdx, const float* dudy, const float* dvdy, float* const out[4]);
+
 // Samples `quads` 2x2 quads, lanes 4q..4q + 3 at (u, v)[4q + k], pixels (x, y), (x+1, y),
 // (x, y+1), (x+1, y+1): the same texels as SampleTexture given each lane its quad's
 // derivatives, lane 1 - lane 0 across and lane 2 - lane 0 down, with the footprints computed
