@@ -216,6 +216,17 @@ bool AllocateAndEncode(IrProgram& prog, uint32_t max_temps, RegAllocResult* out,
           for (auto& sw : in.src[k].swz) sw = in.src[k].swz[0];
     }
   }
+  // A move the allocation placed into its own register and components does nothing.
+  auto self_move = [&](const IrInst& in) {
+    const IrSrc& s = in.src[0];
+    if (in.op != Opcode::Mov || !in.has_dst || in.sat || !IsTemp(s, prog.vregs) || s.mod != SrcMod::None ||
+        s.relative || in.dfile != RegFile::Temp || in.dindex >= prog.vregs || phys[s.index] != phys[in.dindex])
+      return false;
+    for (uint8_t c = 0; c < 4; ++c)
+      if (((in.mask >> c) & 1u) && s.swz[c] != c) return false;
+    return true;
+  };
+  prog.code.erase(std::remove_if(prog.code.begin(), prog.code.end(), self_move), prog.code.end());
   out->temps_needed = needed;
   if (needed > max_temps) {
     *error = "too many temporaries";
