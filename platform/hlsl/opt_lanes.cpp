@@ -16,8 +16,7 @@ namespace {
 std::optional<float> OperandLiteral(const IrProgram& prog, const DefUse& du, const IrInst& in, int k, int p) {
   const IrSrc& s = in.src[k];
   if (s.file == RegFile::Const) return LiteralAt(prog, s, p);
-  if (!IsTemp(s, prog.vregs) || s.relative || (s.mod != SrcMod::None && s.mod != SrcMod::Negate))
-    return std::nullopt;
+  if (!IsTemp(s, prog.vregs) || s.relative || (s.mod != SrcMod::None && s.mod != SrcMod::Negate)) return std::nullopt;
   float v;
   if (!LiteralComponent(prog, du, s.index, s.swz[p], &v)) return std::nullopt;
   return s.mod == SrcMod::Negate ? -v : v;

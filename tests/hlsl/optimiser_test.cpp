@@ -288,8 +288,11 @@ TEST(OptimiserTest, ComponentsOfLiteralsAloneAreComputedWhenCompiling) {
     Opcode op;
     bool sat;
     float z;
-  } cases[] = {{Opcode::Sub, false, 0.5f}, {Opcode::Add, false, -0.5f}, {Opcode::Sub, true, 0.5f},
-               {Opcode::Add, true, 0.0f}, {Opcode::Max, false, 0.0f}};
+  } cases[] = {{Opcode::Sub, false, 0.5f},
+               {Opcode::Add, false, -0.5f},
+               {Opcode::Sub, true, 0.5f},
+               {Opcode::Add, true, 0.0f},
+               {Opcode::Max, false, 0.0f}};
   for (const Case& c : cases) {
     IrProgram p = Program(shader::kVersionPS20, 3,
                           {
