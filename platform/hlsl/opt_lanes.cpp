@@ -1,9 +1,11 @@
 // Literal lanes: a component-wise instruction whose operands are all literals in some of the
 // components it writes (`float3(uv, 0) - float3(p, -0.5)`: z is 0 - -0.5) computes those
 // components when compiling. It keeps the other components and one mov writes the literal
-// ones, so the moves that gathered literals into its operands die. Values are computed in
-// single precision, as the device computes them.
+// ones, so the moves that gathered literals into its operands die; the literals moved into
+// one temporary then arrive in one move. Values are computed in single precision, as the
+// device computes them.
 #include <algorithm>
+#include <map>
 
 #include "opt_passes.h"
 
@@ -65,6 +67,18 @@ uint8_t LiteralLanes(const IrProgram& prog, const DefUse& du, const IrInst& in, 
   return lanes;
 }
 
+// Whether `in` moves literals from the pool into a temporary, with their values by position.
+bool PoolMove(const IrProgram& prog, const IrInst& in, float (&values)[4]) {
+  if (in.op != Opcode::Mov || in.sat || !in.has_dst || in.dfile != RegFile::Temp) return false;
+  for (int p = 0; p < 4; ++p) {
+    if (!((in.mask >> p) & 1u)) continue;
+    std::optional<float> v = LiteralAt(prog, in.src[0], p);
+    if (!v) return false;
+    values[p] = *v;
+  }
+  return true;
+}
+
 bool ReadsTemp(const IrProgram& prog, const IrInst& in) {
   for (uint8_t k = 0; k < in.nsrc; ++k)
     if (IsTemp(in.src[k], prog.vregs)) return true;
@@ -96,7 +110,24 @@ bool FoldLiteralLanes(IrProgram& prog) {
     out.push_back(literal);
     changed = true;
   }
+  // Literals moved into one temporary in several moves arrive in one, from one register.
+  std::map<uint32_t, size_t> first_move;
+  for (size_t i = 0; i < out.size(); ++i) {
+    float values[4] = {};
+    if (!PoolMove(prog, out[i], values)) continue;
+    auto [at, inserted] = first_move.emplace(out[i].dindex, i);
+    float earlier[4] = {};
+    IrInst& head = out[at->second];
+    if (inserted || (head.mask & out[i].mask) || !PoolMove(prog, head, earlier)) continue;
+    for (int p = 0; p < 4; ++p)
+      if ((out[i].mask >> p) & 1u) earlier[p] = values[p];
+    head.mask |= out[i].mask;
+    head.src[0] = PlaceLiterals(prog, earlier, head.mask);
+    Remove(out[i]);
+    changed = true;
+  }
   prog.code = std::move(out);
+  EraseRemoved(prog);
   return changed;
 }
 
