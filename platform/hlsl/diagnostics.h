@@ -62,6 +62,9 @@ struct Loc {
   X(PositionNotWritten, 4502, false, "vertex shader must minimally write all four components of POSITION")            \
   X(LoopNotConstant, 3511, false, "{0}")                                                                              \
   X(FeatureNotInProfile, 4500, false, "{0}")                                                                          \
+  X(DependentReadChain, 4500, false,                                                                                  \
+    "shader uses texture addressing operations in a dependency chain that is too complex for the target shader "      \
+    "model ({0}) to handle")                                                                                          \
   X(TooManyInstructions, 5608, false,                                                                                 \
     "compiled shader code uses too many instruction slots ({0}). Max. allowed by the target ({1}) is {2}")            \
   X(TooManyTextureInstructions, 5609, false,                                                                          \

@@ -420,14 +420,9 @@ bool Lowerer::Finish(Shader* out) {
   }
   if (pre.outputs) Optimise(prog_);
   prog_.uniform_registers = PackUniformRegisters(prog_, ranges);
-  if (prof_.dependent_reads) {
-    uint32_t depth = DependentReadDepth(prog_);
-    if (depth > prof_.dependent_reads) {
-      Fail(DiagId::FeatureNotInProfile, inline_stack_.empty() ? Loc{} : inline_stack_[0]->loc,
-           "texture reads depend on each other " + std::to_string(depth) + " levels deep; " + prof_.name + " allows " +
-               std::to_string(prof_.dependent_reads));
-      return false;
-    }
+  if (prof_.dependent_reads && DependentReadDepth(prog_) > prof_.dependent_reads) {
+    Fail(DiagId::DependentReadChain, inline_stack_.empty() ? Loc{} : inline_stack_[0]->loc, prof_.name);
+    return false;
   }
   if (prof_.version == shader::kVersionVS11) LowerToVs11(prog_);
   if (!prof_.arbitrary_swizzle) LegaliseSwizzles(prog_);
@@ -438,6 +433,8 @@ bool Lowerer::Finish(Shader* out) {
     if (ra.temps_needed > prof_.temps)
       Fail(DiagId::TooManyTemps, inline_stack_.empty() ? Loc{} : inline_stack_[0]->loc, std::to_string(prof_.temps),
            prof_.name);
+    else if (ra.reads_too_deep)
+      Fail(DiagId::DependentReadChain, inline_stack_.empty() ? Loc{} : inline_stack_[0]->loc, prof_.name);
     else
       Fail(DiagId::Unsupported, inline_stack_.empty() ? Loc{} : inline_stack_[0]->loc,
            "internal compiler error: " + error);

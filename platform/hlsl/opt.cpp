@@ -4,6 +4,8 @@
 #include "opt.h"
 
 #include <algorithm>
+#include <cstring>
+#include <optional>
 
 #include "opt_passes.h"
 #include "swizzle.h"
@@ -91,6 +93,67 @@ bool SourcesStable(const IrProgram& prog, const DefUse& du, const IrInst& in, si
   return true;
 }
 
+std::optional<float> LiteralAt(const IrProgram& prog, const IrSrc& s, int p) {
+  if (s.file != RegFile::Const || s.index < kLiteralBase || s.relative ||
+      s.index - kLiteralBase >= prog.literals.size() || (s.mod != SrcMod::None && s.mod != SrcMod::Negate))
+    return std::nullopt;
+  const float v = prog.literals[s.index - kLiteralBase][s.swz[p]];
+  return s.mod == SrcMod::Negate ? -v : v;
+}
+
+bool IsLiteral(const IrProgram& prog, const IrSrc& s) { return LiteralAt(prog, s, 0).has_value(); }
+
+namespace {
+
+bool SameBits(float a, float b) { return std::memcmp(&a, &b, 4) == 0; }
+
+}  // namespace
+
+IrSrc PlaceLiterals(IrProgram& prog, const float (&values)[4], uint8_t positions) {
+  int first = 0;
+  while (first < 3 && !((positions >> first) & 1u)) ++first;
+  bool uniform = true;
+  for (int p = 0; p < 4; ++p) uniform &= !((positions >> p) & 1u) || SameBits(values[p], values[first]);
+  IrSrc s = IrReg(RegFile::Const, 0);
+  for (size_t r = 0; r < prog.literals.size(); ++r) {
+    const auto& reg = prog.literals[r];
+    if (uniform) {
+      for (uint8_t c = 0; c < 4; ++c)
+        if (SameBits(reg[c], values[first])) {
+          s.index = kLiteralBase + uint32_t(r);
+          for (uint8_t& z : s.swz) z = c;
+          return s;
+        }
+      continue;
+    }
+    bool all = true;
+    for (int p = 0; p < 4; ++p) all &= !((positions >> p) & 1u) || SameBits(reg[size_t(p)], values[p]);
+    if (all) {
+      s.index = kLiteralBase + uint32_t(r);
+      return s;
+    }
+  }
+  std::array<float, 4> reg = {0, 0, 0, 0};
+  for (int p = 0; p < 4; ++p) reg[size_t(p)] = (positions >> p) & 1u ? values[uniform ? first : p] : 0.0f;
+  s.index = kLiteralBase + uint32_t(prog.literals.size());
+  if (uniform) {
+    reg = {values[first], 0, 0, 0};
+    for (uint8_t& z : s.swz) z = 0;
+  }
+  prog.literals.push_back(reg);
+  return s;
+}
+
+bool LiteralComponent(const IrProgram& prog, const DefUse& du, uint32_t v, uint8_t comp, float* out) {
+  int d = du.SoleDef(v, uint8_t(1u << comp));
+  if (d < 0) return false;
+  const IrInst& mov = prog.code[size_t(d)];
+  if (mov.op != Opcode::Mov || mov.sat) return false;
+  std::optional<float> value = LiteralAt(prog, mov.src[0], comp);
+  if (value) *out = *value;
+  return value.has_value();
+}
+
 namespace {
 
 bool HasLoops(const IrProgram& prog) {
@@ -105,6 +168,7 @@ void RunStraightLinePasses(IrProgram& prog) {
   for (int round = 0; round < 8; ++round) {
     bool changed = FoldLiteralComponents(prog);
     changed |= FoldLiteralChains(prog);
+    changed |= FoldLiteralLanes(prog);
     changed |= PropagateCopies(prog);
     changed |= EliminateCommonSubexpressions(prog);
     changed |= RemoveDeadCode(prog);

@@ -8,20 +8,6 @@ namespace lumaveil::hlsl {
 
 namespace {
 
-// The literal that component `comp` of temporary v holds, if a mov from the pool wrote it.
-bool LiteralComponent(const IrProgram& prog, const DefUse& du, uint32_t v, uint8_t comp, float* out) {
-  int d = du.SoleDef(v, uint8_t(1u << comp));
-  if (d < 0) return false;
-  const IrInst& mov = prog.code[size_t(d)];
-  const IrSrc& s = mov.src[0];
-  if (mov.op != Opcode::Mov || mov.sat || s.file != RegFile::Const || s.index < kLiteralBase || s.relative ||
-      s.index - kLiteralBase >= prog.literals.size() || (s.mod != SrcMod::None && s.mod != SrcMod::Negate))
-    return false;
-  float value = prog.literals[s.index - kLiteralBase][s.swz[comp]];
-  *out = s.mod == SrcMod::Negate ? -value : value;
-  return true;
-}
-
 // Whether source k reads the same literal, `value`, at every position the instruction reads.
 bool ReadsLiteral(const IrProgram& prog, const IrInst& in, int k, float value) {
   const IrSrc& s = in.src[k];

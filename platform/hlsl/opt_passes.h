@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "ir.h"
@@ -47,6 +48,17 @@ bool AddressWrittenBetween(const IrProgram& prog, size_t from, size_t to);
 // its temporaries are single-assignment and no relative read sees the address register change.
 bool SourcesStable(const IrProgram& prog, const DefUse& du, const IrInst& in, size_t from, size_t to);
 
+// The literal value source s reads at position p, if it reads the literal pool there (plain
+// or negated).
+std::optional<float> LiteralAt(const IrProgram& prog, const IrSrc& s, int p);
+bool IsLiteral(const IrProgram& prog, const IrSrc& s);
+// The literal that component `comp` of temporary v holds, if a mov from the pool wrote it.
+bool LiteralComponent(const IrProgram& prog, const DefUse& du, uint32_t v, uint8_t comp, float* out);
+// A literal source reading values[p] at each position p in `positions`: one pool component
+// replicated when the values agree, else a register holding them in position order. An
+// existing pool register is reused where it holds them already.
+IrSrc PlaceLiterals(IrProgram& prog, const float (&values)[4], uint8_t positions);
+
 // Each pass returns whether it changed the program.
 bool RemoveDeadCode(IrProgram& prog);
 bool ShareAddressLoads(IrProgram& prog);
@@ -58,6 +70,7 @@ bool CoalesceMoves(IrProgram& prog);
 bool MergeComponentChains(IrProgram& prog);
 bool FoldLiteralComponents(IrProgram& prog);
 bool FoldLiteralChains(IrProgram& prog);
+bool FoldLiteralLanes(IrProgram& prog);
 bool DropUnreadLiterals(IrProgram& prog);
 
 }  // namespace lumaveil::hlsl

@@ -9,63 +9,11 @@
 // roundings in the last place.
 #include "opt_passes.h"
 
-#include <cstring>
 #include <optional>
 
 namespace lumaveil::hlsl {
 
 namespace {
-
-// The literal value source k of `in` reads at position p, if it reads the literal pool there.
-std::optional<float> LiteralAt(const IrProgram& prog, const IrSrc& s, int p) {
-  if (s.file != RegFile::Const || s.index < kLiteralBase || s.relative ||
-      s.index - kLiteralBase >= prog.literals.size() || (s.mod != SrcMod::None && s.mod != SrcMod::Negate))
-    return std::nullopt;
-  const float v = prog.literals[s.index - kLiteralBase][s.swz[p]];
-  return s.mod == SrcMod::Negate ? -v : v;
-}
-
-bool IsLiteral(const IrProgram& prog, const IrSrc& s) { return LiteralAt(prog, s, 0).has_value(); }
-
-bool SameBits(float a, float b) { return std::memcmp(&a, &b, 4) == 0; }
-
-// A literal source reading values[p] at each position p in `positions`: one pool component
-// replicated when the values agree, else a register holding them in position order. An
-// existing pool register is reused where it holds them already.
-IrSrc PlaceLiterals(IrProgram& prog, const float (&values)[4], uint8_t positions) {
-  int first = 0;
-  while (first < 3 && !((positions >> first) & 1u)) ++first;
-  bool uniform = true;
-  for (int p = 0; p < 4; ++p) uniform &= !((positions >> p) & 1u) || SameBits(values[p], values[first]);
-  IrSrc s = IrReg(RegFile::Const, 0);
-  for (size_t r = 0; r < prog.literals.size(); ++r) {
-    const auto& reg = prog.literals[r];
-    if (uniform) {
-      for (uint8_t c = 0; c < 4; ++c)
-        if (SameBits(reg[c], values[first])) {
-          s.index = kLiteralBase + uint32_t(r);
-          for (uint8_t& z : s.swz) z = c;
-          return s;
-        }
-      continue;
-    }
-    bool all = true;
-    for (int p = 0; p < 4; ++p) all &= !((positions >> p) & 1u) || SameBits(reg[size_t(p)], values[p]);
-    if (all) {
-      s.index = kLiteralBase + uint32_t(r);
-      return s;
-    }
-  }
-  std::array<float, 4> reg = {0, 0, 0, 0};
-  for (int p = 0; p < 4; ++p) reg[size_t(p)] = (positions >> p) & 1u ? values[uniform ? first : p] : 0.0f;
-  s.index = kLiteralBase + uint32_t(prog.literals.size());
-  if (uniform) {
-    reg = {values[first], 0, 0, 0};
-    for (uint8_t& z : s.swz) z = 0;
-  }
-  prog.literals.push_back(reg);
-  return s;
-}
 
 // A link of a literal chain, x * a + d per component, with the source that is x (-1: the
 // instruction is no such link). A mad of two non-literal operands keeps both (x * y + d).

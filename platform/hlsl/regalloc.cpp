@@ -11,6 +11,38 @@ namespace lumaveil::hlsl {
 // Encoding lives with the allocator: it is the only place that knows physical numbers.
 std::vector<uint32_t> EncodeProgram(const IrProgram& prog, const std::vector<uint32_t>& phys, RegAllocResult* counts);
 
+namespace {
+
+// The deepest texture read order of the allocated program, by the rule the device checks: a
+// read is first order when its coordinates are an r# or its destination was written before,
+// one more than what those depend on; any other write into part of a register keeps what the
+// rest of it depends on.
+int DeepestReadOrder(const IrProgram& prog, const std::vector<uint32_t>& phys, uint32_t registers) {
+  std::vector<int> depends(registers, -1);
+  std::vector<bool> written(registers, false);
+  int deepest = -1;
+  auto reg = [&](uint32_t v) { return v < phys.size() ? phys[v] : 0; };
+  for (const IrInst& in : prog.code) {
+    if (!in.has_dst || in.dfile != RegFile::Temp) continue;
+    const uint32_t d = reg(in.dindex);
+    int order = in.mask == 0xF ? -1 : depends[d];
+    if (IsTexture(in.op)) {
+      order = 0;
+      if (in.src[0].file == RegFile::Temp) order = std::max(1, depends[reg(in.src[0].index)] + 1);
+      if (written[d]) order = std::max(order, std::max(1, depends[d] + 1));
+      deepest = std::max(deepest, order);
+    } else {
+      for (uint8_t k = 0; k < in.nsrc; ++k)
+        if (in.src[k].file == RegFile::Temp) order = std::max(order, depends[reg(in.src[k].index)]);
+    }
+    depends[d] = order;
+    written[d] = true;
+  }
+  return deepest;
+}
+
+}  // namespace
+
 bool AllocateAndEncode(IrProgram& prog, uint32_t max_temps, RegAllocResult* out, std::string* error) {
   const size_t n = prog.code.size();
   const uint32_t none = 0xFFFFFFFFu;
@@ -93,11 +125,23 @@ bool AllocateAndEncode(IrProgram& prog, uint32_t max_temps, RegAllocResult* out,
     for (uint8_t k = 0; k < in.nsrc; ++k)
       if (IsTemp(in.src[k], prog.vregs)) coordinates[in.src[k].index] = true;
   }
+  // What a placed value holds now: later writes beside it may have raised its register's order.
+  std::vector<bool> placed(prog.vregs, false);
+  auto holds = [&](uint32_t u) { return placed[u] ? std::max(held_order[u], reg_order[phys[u]]) : held_order[u]; };
   auto order_in = [&](uint32_t v, const IrInst* read, uint8_t mask, uint32_t r) {
     const bool fresh = r >= reg_written.size() || !reg_written[r];
     if (!read) return mask == 0xF || fresh ? value_order[v] : std::max(reg_order[r], value_order[v]);
-    int o = IsTemp(read->src[0], prog.vregs) ? std::max(1, held_order[read->src[0].index] + 1) : 0;
+    int o = IsTemp(read->src[0], prog.vregs) ? std::max(1, holds(read->src[0].index) + 1) : 0;
     return fresh ? o : std::max(o, std::max(1, reg_order[r] + 1));
+  };
+  // A register's order is what every write since its last whole write depends on, so a value
+  // written into part of a register raises the order of the coordinates living beside it:
+  // while a register holds live coordinates (coords_until), nothing may take it past the order
+  // coordinates may have.
+  std::vector<uint32_t> coords_until;
+  auto keeps_coordinates = [&](uint32_t v, const IrInst* read, uint8_t mask, uint32_t r) {
+    if (read || mask == 0xF || r >= coords_until.size() || coords_until[r] <= first[v]) return true;
+    return order_in(v, nullptr, mask, r) <= kMaxReadOrder - 1;
   };
   uint32_t needed = 0;
   for (uint32_t v : order) {
@@ -108,19 +152,23 @@ bool AllocateAndEncode(IrProgram& prog, uint32_t max_temps, RegAllocResult* out,
       for (uint32_t i : defs[v])
         for (uint8_t k = 0; k < prog.code[i].nsrc; ++k)
           if (IsTemp(prog.code[i].src[k], prog.vregs))
-            value_order[v] = std::max(value_order[v], held_order[prog.code[i].src[k].index]);
-    const bool ordered = prog.limited_dependent_reads && !scalar && (read || coordinates[v]);
+            value_order[v] = std::max(value_order[v], holds(prog.code[i].src[k].index));
+    const bool limited = prog.limited_dependent_reads;
+    const bool ordered = limited && (read || coordinates[v]);
     const int limit = read ? kMaxReadOrder : kMaxReadOrder - 1;
     // crs may not write a register it reads: its destination is not born where a source dies.
     const bool apart = defs[v].size() == 1 && prog.code[defs[v][0]].op == Opcode::Crs;
     uint32_t p = none;
     int comp = 0;
     for (uint32_t r = 0; r < free_at.size() && (p == none || ordered); ++r) {
+      if (limited && !keeps_coordinates(v, read, mask, r)) continue;
       if (scalar) {
         for (int c = 0; c < 4; ++c)
           if (free_at[r][size_t(c)] <= first[v]) {
-            p = r;
-            comp = c;
+            if (p == none || (ordered && order_in(v, read, mask, r) < order_in(v, read, mask, p))) {
+              p = r;
+              comp = c;
+            }
             break;
           }
       } else if (fits(r, mask, first[v]) && !(apart && !fits(r, mask, first[v] - 1))) {
@@ -134,12 +182,16 @@ bool AllocateAndEncode(IrProgram& prog, uint32_t max_temps, RegAllocResult* out,
     if (reg_order.size() < free_at.size()) {
       reg_order.resize(free_at.size(), -1);
       reg_written.resize(free_at.size(), false);
+      coords_until.resize(free_at.size(), 0);
     }
+    if (read || mask == 0xF) coords_until[p] = 0;
+    if (coordinates[v]) coords_until[p] = std::max(coords_until[p], last[v]);
     if (read) value_order[v] = order_in(v, read, mask, p);
     reg_order[p] = order_in(v, nullptr, read ? uint8_t(0xF) : mask, p);
     reg_written[p] = true;
     held_order[v] = reg_order[p];
     phys[v] = p;
+    placed[v] = true;
     if (scalar && comp != 0) {
       moved_to[v] = comp;
       mask = uint8_t(1u << comp);
@@ -164,9 +216,25 @@ bool AllocateAndEncode(IrProgram& prog, uint32_t max_temps, RegAllocResult* out,
           for (auto& sw : in.src[k].swz) sw = in.src[k].swz[0];
     }
   }
+  // A move the allocation placed into its own register and components does nothing.
+  auto self_move = [&](const IrInst& in) {
+    const IrSrc& s = in.src[0];
+    if (in.op != Opcode::Mov || !in.has_dst || in.sat || !IsTemp(s, prog.vregs) || s.mod != SrcMod::None ||
+        s.relative || in.dfile != RegFile::Temp || in.dindex >= prog.vregs || phys[s.index] != phys[in.dindex])
+      return false;
+    for (uint8_t c = 0; c < 4; ++c)
+      if (((in.mask >> c) & 1u) && s.swz[c] != c) return false;
+    return true;
+  };
+  prog.code.erase(std::remove_if(prog.code.begin(), prog.code.end(), self_move), prog.code.end());
   out->temps_needed = needed;
   if (needed > max_temps) {
     *error = "too many temporaries";
+    return false;
+  }
+  if (prog.limited_dependent_reads && DeepestReadOrder(prog, phys, needed) > kMaxReadOrder) {
+    out->reads_too_deep = true;
+    *error = "texture reads chained too deep";
     return false;
   }
   out->words = EncodeProgram(prog, phys, out);

@@ -15,10 +15,12 @@ struct RegAllocResult {
   uint32_t temps_needed = 0;    // physical temporaries the program needs
   uint32_t slots = 0;           // instruction slots (arithmetic and flow control)
   uint32_t tex_slots = 0;       // texture instruction slots (texld*, texkill)
+  bool reads_too_deep = false;  // the registers found chain texture reads past third order
 };
 
-// Fails when more than max_temps temporaries are needed (temps_needed says how many) or the
-// program is malformed (error says why).
+// Fails when more than max_temps temporaries are needed (temps_needed says how many), when
+// dependent reads are limited and no assignment found keeps them to third order
+// (reads_too_deep), or the program is malformed (error says why).
 bool AllocateAndEncode(IrProgram& prog, uint32_t max_temps, RegAllocResult* out, std::string* error);
 
 }  // namespace lumaveil::hlsl

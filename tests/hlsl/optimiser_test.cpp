@@ -281,6 +281,44 @@ TEST(OptimiserTest, TextureCoordinatesStayUnswizzled) {
   }
 }
 
+TEST(OptimiserTest, ComponentsOfLiteralsAloneAreComputedWhenCompiling) {
+  // v0 = (t0.xy, 0), v1 = (c0.xy, -0.5): z of each operation below reads literals only and
+  // becomes a move of its value (saturated where the operation saturates); x and y stay.
+  struct Case {
+    Opcode op;
+    bool sat;
+    float z;
+  } cases[] = {{Opcode::Sub, false, 0.5f},
+               {Opcode::Add, false, -0.5f},
+               {Opcode::Sub, true, 0.5f},
+               {Opcode::Add, true, 0.0f},
+               {Opcode::Max, false, 0.0f}};
+  for (const Case& c : cases) {
+    IrProgram p = Program(shader::kVersionPS20, 3,
+                          {
+                              OpT(Opcode::Mov, 0, 0x3, {Src(RegFile::Texture, 0)}),
+                              OpT(Opcode::Mov, 0, 0x4, {Src(RegFile::Const, kLiteralBase, "xxxx")}),
+                              OpT(Opcode::Mov, 1, 0x3, {C(0)}),
+                              OpT(Opcode::Mov, 1, 0x4, {Src(RegFile::Const, kLiteralBase, "yyyy")}),
+                              OpT(c.op, 2, 0x7, {T(0), T(1)}, c.sat),
+                              Op(Opcode::Mov, RegFile::ColorOut, 0, 0x7, {T(2)}),
+                          });
+    p.literals = {{0.0f, -0.5f, 0.0f, 0.0f}};
+    ASSERT_TRUE(FoldLiteralLanes(p));
+    ASSERT_EQ(p.code.size(), 7u);
+    const IrInst& rest = p.code[4];
+    const IrInst& z = p.code[5];
+    EXPECT_EQ(rest.op, c.op);
+    EXPECT_EQ(rest.mask, 0x3);
+    ASSERT_EQ(z.op, Opcode::Mov);
+    EXPECT_EQ(z.mask, 0x4);
+    ASSERT_EQ(z.src[0].file, RegFile::Const);
+    ASSERT_GE(z.src[0].index, kLiteralBase);
+    EXPECT_EQ(p.literals[z.src[0].index - kLiteralBase][z.src[0].swz[2]], c.z) << int(c.op) << c.sat;
+    EXPECT_FALSE(FoldLiteralLanes(p));  // nothing left to compute
+  }
+}
+
 TEST(OptimiserTest, LoopsKeepTheirCopies) {
   // Inside a loop a temporary is rewritten every iteration: no propagation across it.
   IrProgram p = Program(shader::kVersionVS30, 2,
