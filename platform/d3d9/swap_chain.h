@@ -28,6 +28,11 @@ HRESULT ResolveParams(HWND focus, D3DPRESENT_PARAMETERS* p, std::string* why);
 HRESULT ResolveParamsFor(HWND focus, D3DPRESENT_PARAMETERS* caller, D3DPRESENT_PARAMETERS* resolved,
                          std::string* why);
 
+// Present's rectangles and dirty region belong to COPY chains only: D3DERR_INVALIDCALL (said
+// as `call`) when any is given to a chain with parameters `p` of another swap effect.
+HRESULT CheckPresentRegions(const D3DPRESENT_PARAMETERS& p, const RECT* src, const RECT* dst, const RGNDATA* dirty,
+                            const char* call);
+
 class SwapChain final : public com::Object<IDirect3DSwapChain9>, public DeviceChild {
  public:
   explicit SwapChain(Device* device);                                // the device's own
