@@ -87,15 +87,16 @@ void Presenter::RecallShown(HWND window, int cw, int ch) {
 }
 
 void Presenter::Stretch(const RECT& s, const RECT& d, int cw, int ch, uint32_t* out, uint32_t stride) const {
-  const int64_t sw = s.right - s.left, sh = s.bottom - s.top, dw = d.right - d.left, dh = d.bottom - d.top;
+  const int64_t sw = int64_t(s.right) - s.left, sh = int64_t(s.bottom) - s.top;
+  const int64_t dw = int64_t(d.right) - d.left, dh = int64_t(d.bottom) - d.top;
   if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return;
   const int left = std::max<LONG>(d.left, 0), right = std::min<LONG>(d.right, cw);
   const int top = std::max<LONG>(d.top, 0), bottom = std::min<LONG>(d.bottom, ch);
   for (int y = top; y < bottom; ++y) {
-    const int64_t sy = s.top + (int64_t(2 * (y - d.top) + 1) * sh) / (2 * dh);
+    const int64_t sy = s.top + ((2 * (int64_t(y) - d.top) + 1) * sh) / (2 * dh);
     const uint32_t* row = pixels_.data() + size_t(sy) * width_;
     uint32_t* o = out + size_t(y) * stride;
-    for (int x = left; x < right; ++x) o[x] = row[s.left + (int64_t(2 * (x - d.left) + 1) * sw) / (2 * dw)];
+    for (int x = left; x < right; ++x) o[x] = row[s.left + ((2 * (int64_t(x) - d.left) + 1) * sw) / (2 * dw)];
   }
 }
 

@@ -2,6 +2,7 @@
 // into part of the client area and leave the rest as it was; other swap effects refuse
 // rectangles and dirty regions. Also the swap chain's Present flags and the presentation
 // intervals against the caps.
+#include <cstdint>
 #include <optional>
 
 #include "device_fixture.h"
@@ -95,6 +96,8 @@ const RectCase kRectCases[] = {
      Expect{{0, 0, 4, 4}, 2, 1, 2}},
     {"source partly outside the back buffer", RECT{12, 4, 20, 12}, RECT{0, 0, 8, 8}, D3D_OK,
      Expect{{0, 0, 8, 8}, 12, 4, 2}},
+    {"destination of the widest coordinates", std::nullopt, RECT{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, D3D_OK,
+     Expect{{0, 0, 20, 10}, 8, 4, 1000}},  // the client lies at the middle of the stretch
     {"empty destination", RECT{0, 0, 4, 4}, RECT{5, 5, 5, 9}, D3D_OK, std::nullopt},
     {"empty source", RECT{3, 3, 3, 3}, RECT{0, 0, 8, 8}, D3D_OK, std::nullopt},
     {"destination wholly outside", RECT{0, 0, 4, 4}, RECT{30, 0, 40, 5}, D3D_OK, std::nullopt},
