@@ -53,7 +53,7 @@ bool Presenter::PresentRects(HWND window, Surface* bb, const RECT* src, const RE
   RECT s = src ? *src : whole_src, d = dst ? *dst : whole_dst;
   if (s.right < s.left || s.bottom < s.top || d.right < d.left || d.bottom < d.top) return false;
   s = RECT{std::max<LONG>(s.left, 0), std::max<LONG>(s.top, 0), std::min(s.right, whole_src.right),
-            std::min(s.bottom, whole_src.bottom)};
+           std::min(s.bottom, whole_src.bottom)};
   // The whole back buffer, resolved into our copy, is the stretch's source.
   RecallShown(window, cw, ch);
   held_.valid &= held_window_ == nullptr;

@@ -47,13 +47,13 @@ class Presenter {
   void RecallShown(HWND window, int client_width, int client_height);
 
   uint32_t width_ = 0, height_ = 0;  // the back buffers'
-  std::vector<uint32_t> pixels_;  // the frame for windows that cannot take it directly
-  HWND copied_window_ = nullptr;  // the window pixels_ was last shown in whole, if it still is
-  std::vector<uint32_t> shown_;   // client-sized: what a rectangle present last showed
-  HWND shown_window_ = nullptr;   // where shown_ is still showing, at shown_width_ x shown_height_
+  std::vector<uint32_t> pixels_;     // the frame for windows that cannot take it directly
+  HWND copied_window_ = nullptr;     // the window pixels_ was last shown in whole, if it still is
+  std::vector<uint32_t> shown_;      // client-sized: what a rectangle present last showed
+  HWND shown_window_ = nullptr;      // where shown_ is still showing, at shown_width_ x shown_height_
   int shown_width_ = 0, shown_height_ = 0;
-  core::HeldTiles held_;          // what the last present's destination holds, per tile
-  HWND held_window_ = nullptr;    // that destination: a window lent directly, or null (ours)
+  core::HeldTiles held_;        // what the last present's destination holds, per tile
+  HWND held_window_ = nullptr;  // that destination: a window lent directly, or null (ours)
 };
 
 }  // namespace lumaveil::d3d9

@@ -67,8 +67,7 @@ HRESULT ResolveParams(HWND focus, D3DPRESENT_PARAMETERS* p, std::string* why) {
   return D3D_OK;
 }
 
-HRESULT ResolveParamsFor(HWND focus, D3DPRESENT_PARAMETERS* caller, D3DPRESENT_PARAMETERS* resolved,
-                         std::string* why) {
+HRESULT ResolveParamsFor(HWND focus, D3DPRESENT_PARAMETERS* caller, D3DPRESENT_PARAMETERS* resolved, std::string* why) {
   *resolved = *caller;
   HRESULT hr = ResolveParams(focus, resolved, why);
   if (FAILED(hr)) caller->BackBufferCount = resolved->BackBufferCount;
@@ -108,8 +107,7 @@ SwapChain::~SwapChain() {
   if (device() && !implicit()) device()->ForgetSwapChain(this);
 }
 
-HRESULT SwapChain::Present(const RECT* src, const RECT* dst, HWND override_window, const RGNDATA* dirty,
-                           DWORD flags) {
+HRESULT SwapChain::Present(const RECT* src, const RECT* dst, HWND override_window, const RGNDATA* dirty, DWORD flags) {
   static constexpr char kCall[] = "IDirect3DSwapChain9::Present";
   Device* dev = device();
   if (!dev) return Fail(D3DERR_INVALIDCALL, kCall, "the device was released");

@@ -9,9 +9,9 @@
 
 namespace {
 
-constexpr int kBackWidth = 16, kBackHeight = 8;    // the back buffer
+constexpr int kBackWidth = 16, kBackHeight = 8;       // the back buffer
 constexpr int kClientWidth = 20, kClientHeight = 10;  // the window's client area
-constexpr uint32_t kBefore = 0xFF336699u;          // what the window showed before
+constexpr uint32_t kBefore = 0xFF336699u;             // what the window showed before
 
 // Every back-buffer pixel tells where it came from.
 uint32_t Pattern(int x, int y) { return 0xFF000000u | uint32_t(x) << 16 | uint32_t(y) << 8 | 0x5Au; }
@@ -83,7 +83,7 @@ void CheckWindow(const std::vector<uint32_t>& frame, int width, int height, cons
 struct RectCase {
   const char* what;
   std::optional<RECT> src, dst;
-  HRESULT copy;            // COPY's answer (DISCARD and FLIP refuse every rectangle)
+  HRESULT copy;             // COPY's answer (DISCARD and FLIP refuse every rectangle)
   std::optional<Expect> e;  // what COPY shows when it succeeds
 };
 
@@ -147,7 +147,8 @@ TEST_F(PresentRectsTest, DirtyRegionOnlyWithCopy) {
     SetUp();
     CreateWith(effect);
     Fill(Implicit(), 0);
-    ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, dirty), effect == D3DSWAPEFFECT_COPY ? D3D_OK : D3DERR_INVALIDCALL);
+    ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, dirty),
+              effect == D3DSWAPEFFECT_COPY ? D3D_OK : D3DERR_INVALIDCALL);
     if (effect == D3DSWAPEFFECT_COPY) {
       ASSERT_EQ(fake::Get().frame_width, kBackWidth);
       for (int y = 0; y < kBackHeight; ++y)
@@ -244,9 +245,9 @@ TEST_F(PresentRectsTest, PresentationIntervalsMatchTheCaps) {
   d3d_ = Direct3DCreate9(D3D_SDK_VERSION);
   D3DCAPS9 caps;
   ASSERT_EQ(d3d_->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps), D3D_OK);
-  for (UINT interval : {UINT(D3DPRESENT_INTERVAL_DEFAULT), UINT(D3DPRESENT_INTERVAL_ONE), UINT(D3DPRESENT_INTERVAL_TWO),
-                        UINT(D3DPRESENT_INTERVAL_THREE), UINT(D3DPRESENT_INTERVAL_FOUR),
-                        UINT(D3DPRESENT_INTERVAL_IMMEDIATE)}) {
+  for (UINT interval :
+       {UINT(D3DPRESENT_INTERVAL_DEFAULT), UINT(D3DPRESENT_INTERVAL_ONE), UINT(D3DPRESENT_INTERVAL_TWO),
+        UINT(D3DPRESENT_INTERVAL_THREE), UINT(D3DPRESENT_INTERVAL_FOUR), UINT(D3DPRESENT_INTERVAL_IMMEDIATE)}) {
     SCOPED_TRACE(testing::Message() << "interval " << std::hex << interval);
     D3DPRESENT_PARAMETERS p = ChainParams(D3DSWAPEFFECT_DISCARD);
     p.PresentationInterval = interval;
