@@ -227,15 +227,15 @@ HRESULT Device::CheckNothingOutlivesReset(std::string* why) const {
 }
 
 HRESULT Device::Present(const RECT* src, const RECT* dst, HWND override_window, const RGNDATA* dirty) {
-  if (src || dst || dirty) return NotBuilt("Present with rectangles or a dirty region");
+  if (HRESULT hr = CheckPresentRegions(params_, src, dst, dirty, "Present"); FAILED(hr)) return hr;
   if (in_scene_) return Fail(D3DERR_INVALIDCALL, "Present", "called inside BeginScene/EndScene");
   if (IsLost() || needs_reset_) {
     needs_reset_ = true;
     return D3DERR_DEVICELOST;
   }
   HWND window = override_window ? override_window : (params_.hDeviceWindow ? params_.hDeviceWindow : focus_);
-  if (!presenter_.Present(window, back_buffers_.at(0), WorkerPoolOf(*pipeline_)))
-    return Fail(D3DERR_INVALIDCALL, "Present", "the window is gone");
+  if (!presenter_.PresentRects(window, back_buffers_.at(0), src, dst, WorkerPoolOf(*pipeline_)))
+    return Fail(D3DERR_INVALIDCALL, "Present", "the window is gone, or a rectangle is inverted");
   back_buffers_.Rotate();
   return D3D_OK;
 }

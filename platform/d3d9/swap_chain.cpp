@@ -67,8 +67,7 @@ HRESULT ResolveParams(HWND focus, D3DPRESENT_PARAMETERS* p, std::string* why) {
   return D3D_OK;
 }
 
-HRESULT ResolveParamsFor(HWND focus, D3DPRESENT_PARAMETERS* caller, D3DPRESENT_PARAMETERS* resolved,
-                         std::string* why) {
+HRESULT ResolveParamsFor(HWND focus, D3DPRESENT_PARAMETERS* caller, D3DPRESENT_PARAMETERS* resolved, std::string* why) {
   *resolved = *caller;
   HRESULT hr = ResolveParams(focus, resolved, why);
   if (FAILED(hr)) caller->BackBufferCount = resolved->BackBufferCount;
@@ -87,6 +86,13 @@ SurfaceDesc BackBufferDesc(const D3DPRESENT_PARAMETERS& p) {
   return color;
 }
 
+HRESULT CheckPresentRegions(const D3DPRESENT_PARAMETERS& p, const RECT* src, const RECT* dst, const RGNDATA* dirty,
+                            const char* call) {
+  if ((src || dst || dirty) && p.SwapEffect != D3DSWAPEFFECT_COPY)
+    return Fail(D3DERR_INVALIDCALL, call, "rectangles and dirty regions need D3DSWAPEFFECT_COPY");
+  return D3D_OK;
+}
+
 SwapChain::SwapChain(Device* device) : DeviceChild(device, false) {}
 
 SwapChain::SwapChain(Device* device, const D3DPRESENT_PARAMETERS& resolved)
@@ -101,15 +107,21 @@ SwapChain::~SwapChain() {
   if (device() && !implicit()) device()->ForgetSwapChain(this);
 }
 
-HRESULT SwapChain::Present(const RECT* src, const RECT* dst, HWND override_window, const RGNDATA* dirty, DWORD) {
+HRESULT SwapChain::Present(const RECT* src, const RECT* dst, HWND override_window, const RGNDATA* dirty, DWORD flags) {
+  static constexpr char kCall[] = "IDirect3DSwapChain9::Present";
   Device* dev = device();
-  if (!dev) return Fail(D3DERR_INVALIDCALL, "IDirect3DSwapChain9::Present", "the device was released");
+  if (!dev) return Fail(D3DERR_INVALIDCALL, kCall, "the device was released");
+  if (flags & ~DWORD(D3DPRESENT_DONOTWAIT | D3DPRESENT_LINEAR_CONTENT))
+    return Fail(D3DERR_INVALIDCALL, kCall, "unknown flags");
+  // DONOTWAIT needs nothing: presenting never waits for the display. Gamma correction on
+  // present takes effect only with D3DCAPS3_LINEAR_TO_SRGB_PRESENTATION, which we do not report.
+  if (flags & D3DPRESENT_LINEAR_CONTENT) WarnDrawnWithout("D3DPRESENT_LINEAR_CONTENT (linear-to-sRGB presentation)");
   if (implicit()) return dev->Present(src, dst, override_window, dirty);
-  if (src || dst || dirty) return NotBuilt("IDirect3DSwapChain9::Present with rectangles or a dirty region");
+  if (HRESULT hr = CheckPresentRegions(params_, src, dst, dirty, kCall); FAILED(hr)) return hr;
   if (dev->TestCooperativeLevel() != D3D_OK) return D3DERR_DEVICELOST;
   HWND window = override_window ? override_window : params_.hDeviceWindow;
-  if (!window || !presenter_.Present(window, back_buffers_.at(0), WorkerPoolOf(dev->pipeline())))
-    return Fail(D3DERR_INVALIDCALL, "IDirect3DSwapChain9::Present", "no window, or the window is gone");
+  if (!window || !presenter_.PresentRects(window, back_buffers_.at(0), src, dst, WorkerPoolOf(dev->pipeline())))
+    return Fail(D3DERR_INVALIDCALL, kCall, "no window, the window is gone, or a rectangle is inverted");
   back_buffers_.Rotate();
   return D3D_OK;
 }

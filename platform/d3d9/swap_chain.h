@@ -25,8 +25,12 @@ SurfaceDesc BackBufferDesc(const D3DPRESENT_PARAMETERS& p);
 HRESULT ResolveParams(HWND focus, D3DPRESENT_PARAMETERS* p, std::string* why);
 // ResolveParams on a copy of the caller's parameters; a refusal hands the caller back the
 // back-buffer count that can be had.
-HRESULT ResolveParamsFor(HWND focus, D3DPRESENT_PARAMETERS* caller, D3DPRESENT_PARAMETERS* resolved,
-                         std::string* why);
+HRESULT ResolveParamsFor(HWND focus, D3DPRESENT_PARAMETERS* caller, D3DPRESENT_PARAMETERS* resolved, std::string* why);
+
+// Present's rectangles and dirty region belong to COPY chains only: D3DERR_INVALIDCALL (said
+// as `call`) when any is given to a chain with parameters `p` of another swap effect.
+HRESULT CheckPresentRegions(const D3DPRESENT_PARAMETERS& p, const RECT* src, const RECT* dst, const RGNDATA* dirty,
+                            const char* call);
 
 class SwapChain final : public com::Object<IDirect3DSwapChain9>, public DeviceChild {
  public:
