@@ -176,6 +176,7 @@ void RunStraightLinePasses(IrProgram& prog) {
     changed |= GatherOutputMoves(prog);
     changed |= CoalesceMoves(prog);
     changed |= MergeComponentChains(prog);
+    changed |= MergeLiteralGathers(prog);
     changed |= RemoveDeadCode(prog);
     changed |= ShareAddressLoads(prog);
     if (!changed) break;

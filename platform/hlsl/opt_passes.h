@@ -68,6 +68,7 @@ bool FuseMultiplyAdd(IrProgram& prog);
 bool GatherOutputMoves(IrProgram& prog, bool required_only = false);
 bool CoalesceMoves(IrProgram& prog);
 bool MergeComponentChains(IrProgram& prog);
+bool MergeLiteralGathers(IrProgram& prog);
 bool FoldLiteralComponents(IrProgram& prog);
 bool FoldLiteralChains(IrProgram& prog);
 bool FoldLiteralLanes(IrProgram& prog);
