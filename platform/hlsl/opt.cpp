@@ -84,6 +84,25 @@ bool AddressWrittenBetween(const IrProgram& prog, size_t from, size_t to) {
   return false;
 }
 
+bool MovOnlyOutput(const IrProgram& prog, RegFile f) {
+  return (f == RegFile::ColorOut || f == RegFile::DepthOut) && prog.version < shader::kVersionPS30;
+}
+
+bool ArithmeticOutput(const IrProgram& prog, RegFile f) {
+  switch (f) {
+    case RegFile::RastOut:
+    case RegFile::AttrOut:
+    case RegFile::TexCrdOut:
+    case RegFile::Output:
+      return true;
+    case RegFile::ColorOut:
+    case RegFile::DepthOut:
+      return !MovOnlyOutput(prog, f);
+    default:
+      return false;
+  }
+}
+
 bool SourcesStable(const IrProgram& prog, const DefUse& du, const IrInst& in, size_t from, size_t to) {
   for (uint8_t k = 0; k < in.nsrc; ++k) {
     const IrSrc& s = in.src[k];

@@ -42,6 +42,11 @@ IrSrc ComposeSwizzle(const IrSrc& moved, const IrSrc& use, uint8_t positions);
 bool SwizzleFits(const IrProgram& prog, const IrInst& in, int k);
 bool SwizzlesAllowed(const IrProgram& prog, const IrInst& in);
 
+// Shader model 2 pixel shaders write colour and depth outputs with mov only.
+bool MovOnlyOutput(const IrProgram& prog, RegFile f);
+// Whether an output register (not a temporary) may be written by an arithmetic instruction.
+bool ArithmeticOutput(const IrProgram& prog, RegFile f);
+
 // Whether an instruction strictly between `from` and `to` writes the address register.
 bool AddressWrittenBetween(const IrProgram& prog, size_t from, size_t to);
 // Whether every source of `in` (at instruction `from`) still holds the same value at `to`:
