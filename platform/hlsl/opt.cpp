@@ -122,11 +122,7 @@ std::optional<float> LiteralAt(const IrProgram& prog, const IrSrc& s, int p) {
 
 bool IsLiteral(const IrProgram& prog, const IrSrc& s) { return LiteralAt(prog, s, 0).has_value(); }
 
-namespace {
-
 bool SameBits(float a, float b) { return std::memcmp(&a, &b, 4) == 0; }
-
-}  // namespace
 
 IrSrc PlaceLiterals(IrProgram& prog, const float (&values)[4], uint8_t positions) {
   int first = 0;
@@ -195,6 +191,7 @@ void RunStraightLinePasses(IrProgram& prog) {
     changed |= GatherOutputMoves(prog);
     changed |= CoalesceMoves(prog);
     changed |= MergeComponentChains(prog);
+    changed |= PlaceLiteralsForSwizzles(prog);
     changed |= MergeLiteralGathers(prog);
     changed |= RemoveDeadCode(prog);
     changed |= ShareAddressLoads(prog);

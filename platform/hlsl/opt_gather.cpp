@@ -2,27 +2,22 @@
 // (`float4(p.xyz, 1)`: `mov r.xyz, p` and `mov r.w, 1`) is one mad, `p.xyzx * (1,1,1,0) +
 // (0,0,0,1)`, with both literal operands in one pool register (vertex shaders read one
 // constant register per instruction). The literal components multiply a component the copy
-// already reads, so no new input component is read.
+// already reads, so no new input component is read. A literal operand whose swizzle the
+// profile lacks (ps_2_0's `mov r.zw, c0.xxxy` for `float4(n, 0, 1)`) reads a pool register
+// holding the values in place, so it needs no per-component moves.
 #include "opt_passes.h"
 
 #include <algorithm>
-#include <cstring>
 #include <optional>
 
 namespace lumaveil::hlsl {
 
 namespace {
 
-bool SameBits(float a, float b) { return std::memcmp(&a, &b, 4) == 0; }
-
 // The literal a mov from the pool writes at position p, if `in` is such a mov.
 std::optional<float> LiteralMoved(const IrProgram& prog, const IrInst& in, int p) {
-  const IrSrc& s = in.src[0];
-  if (in.op != Opcode::Mov || in.sat || s.file != RegFile::Const || s.index < kLiteralBase || s.relative ||
-      s.index - kLiteralBase >= prog.literals.size() || (s.mod != SrcMod::None && s.mod != SrcMod::Negate))
-    return std::nullopt;
-  const float v = prog.literals[s.index - kLiteralBase][s.swz[p]];
-  return s.mod == SrcMod::Negate ? -v : v;
+  if (in.op != Opcode::Mov || in.sat) return std::nullopt;
+  return LiteralAt(prog, in.src[0], p);
 }
 
 // A copy whose source may share an instruction with one literal register.
@@ -140,6 +135,24 @@ bool MergeLiteralGathers(IrProgram& prog) {
     changed = true;
   }
   if (changed) EraseRemoved(prog);
+  return changed;
+}
+
+bool PlaceLiteralsForSwizzles(IrProgram& prog) {
+  bool changed = false;
+  // A literal read through a swizzle the profile lacks reads a register laid out in place.
+  for (IrInst& in : prog.code)
+    for (uint8_t k = 0; k < in.nsrc; ++k) {
+      if (SwizzleFits(prog, in, k) || !LiteralAt(prog, in.src[k], 0)) continue;
+      const uint8_t positions = ReadPositions(in, k);
+      float values[4] = {0, 0, 0, 0};
+      for (int p = 0; p < 4; ++p)
+        if ((positions >> p) & 1u) values[p] = *LiteralAt(prog, in.src[k], p);
+      const IrSrc before = in.src[k];
+      in.src[k] = PlaceLiterals(prog, values, positions);
+      if (SwizzleFits(prog, in, k)) changed = true;
+      else in.src[k] = before;
+    }
   return changed;
 }
 

@@ -57,6 +57,8 @@ bool SourcesStable(const IrProgram& prog, const DefUse& du, const IrInst& in, si
 // or negated).
 std::optional<float> LiteralAt(const IrProgram& prog, const IrSrc& s, int p);
 bool IsLiteral(const IrProgram& prog, const IrSrc& s);
+// Bitwise float equality (tells 0 from -0), for literal pool entries.
+bool SameBits(float a, float b);
 // The literal that component `comp` of temporary v holds, if a mov from the pool wrote it.
 bool LiteralComponent(const IrProgram& prog, const DefUse& du, uint32_t v, uint8_t comp, float* out);
 // A literal source reading values[p] at each position p in `positions`: one pool component
@@ -74,6 +76,7 @@ bool GatherOutputMoves(IrProgram& prog, bool required_only = false);
 bool CoalesceMoves(IrProgram& prog);
 bool MergeComponentChains(IrProgram& prog);
 bool MergeLiteralGathers(IrProgram& prog);
+bool PlaceLiteralsForSwizzles(IrProgram& prog);
 bool FoldLiteralComponents(IrProgram& prog);
 bool FoldLiteralChains(IrProgram& prog);
 bool FoldLiteralLanes(IrProgram& prog);

@@ -1,7 +1,9 @@
 // A multiply or add by literals of a value that was itself computed with literals folds
 // into one instruction: an unpack to -1..1 and a scale are one mad, a run of scales and
 // offsets is one mad, also through swizzles, and a negated copy of a chain into an output
-// is the chain with negated literals. A saturated value, or one read twice, is kept. The test texture returns (u, v, 0.5, 1).
+// is the chain with negated literals. The literal z and w gathered in ps_2_0, whose
+// swizzles cannot pick them out of one register, are one mov of a register holding them in
+// place. A saturated value, or one read twice, is kept. The test texture returns (u, v, 0.5, 1).
 sampler2D NormalMap;
 
 float4 Unpack(float2 uv : TEXCOORD0) : COLOR
@@ -44,6 +46,7 @@ technique FlippedT { pass { VertexShader = compile vs_2_0 Flipped(); } }
 // count: mad == 1
 // count: mul == 0
 // count: sub == 0
+// slots: <= 4
 
 // run: ScaleT 0 ps
 // in: TEXCOORD1 = 1 2 0 -1
