@@ -84,6 +84,25 @@ bool AddressWrittenBetween(const IrProgram& prog, size_t from, size_t to) {
   return false;
 }
 
+bool MovOnlyOutput(const IrProgram& prog, RegFile f) {
+  return (f == RegFile::ColorOut || f == RegFile::DepthOut) && prog.version < shader::kVersionPS30;
+}
+
+bool ArithmeticOutput(const IrProgram& prog, RegFile f) {
+  switch (f) {
+    case RegFile::RastOut:
+    case RegFile::AttrOut:
+    case RegFile::TexCrdOut:
+    case RegFile::Output:
+      return true;
+    case RegFile::ColorOut:
+    case RegFile::DepthOut:
+      return !MovOnlyOutput(prog, f);
+    default:
+      return false;
+  }
+}
+
 bool SourcesStable(const IrProgram& prog, const DefUse& du, const IrInst& in, size_t from, size_t to) {
   for (uint8_t k = 0; k < in.nsrc; ++k) {
     const IrSrc& s = in.src[k];
@@ -103,11 +122,7 @@ std::optional<float> LiteralAt(const IrProgram& prog, const IrSrc& s, int p) {
 
 bool IsLiteral(const IrProgram& prog, const IrSrc& s) { return LiteralAt(prog, s, 0).has_value(); }
 
-namespace {
-
 bool SameBits(float a, float b) { return std::memcmp(&a, &b, 4) == 0; }
-
-}  // namespace
 
 IrSrc PlaceLiterals(IrProgram& prog, const float (&values)[4], uint8_t positions) {
   int first = 0;
@@ -176,6 +191,8 @@ void RunStraightLinePasses(IrProgram& prog) {
     changed |= GatherOutputMoves(prog);
     changed |= CoalesceMoves(prog);
     changed |= MergeComponentChains(prog);
+    changed |= PlaceLiteralsForSwizzles(prog);
+    changed |= MergeLiteralGathers(prog);
     changed |= RemoveDeadCode(prog);
     changed |= ShareAddressLoads(prog);
     if (!changed) break;

@@ -15,10 +15,6 @@ bool Retargetable(const IrInst& def) {
   return (IsComponentWise(def.op) || IsReplicating(def.op)) && def.op != Opcode::Mova;
 }
 
-bool MovOnlyOutput(const IrProgram& prog, RegFile f) {
-  return (f == RegFile::ColorOut || f == RegFile::DepthOut) && prog.version < shader::kVersionPS30;
-}
-
 bool DestinationOk(const IrProgram& prog, const DefUse& du, const IrInst& mov, size_t at) {
   switch (mov.dfile) {
     case RegFile::Temp:
@@ -26,16 +22,8 @@ bool DestinationOk(const IrProgram& prog, const DefUse& du, const IrInst& mov, s
       for (int c = 0; c < 4; ++c)
         if (((mov.mask >> c) & 1u) && du.def[mov.dindex][size_t(c)] != int(at)) return false;
       return true;
-    case RegFile::RastOut:
-    case RegFile::AttrOut:
-    case RegFile::TexCrdOut:
-    case RegFile::Output:
-      return true;
-    case RegFile::ColorOut:
-    case RegFile::DepthOut:
-      return !MovOnlyOutput(prog, mov.dfile);
     default:
-      return false;
+      return ArithmeticOutput(prog, mov.dfile);
   }
 }
 

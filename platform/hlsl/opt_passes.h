@@ -42,6 +42,11 @@ IrSrc ComposeSwizzle(const IrSrc& moved, const IrSrc& use, uint8_t positions);
 bool SwizzleFits(const IrProgram& prog, const IrInst& in, int k);
 bool SwizzlesAllowed(const IrProgram& prog, const IrInst& in);
 
+// Shader model 2 pixel shaders write colour and depth outputs with mov only.
+bool MovOnlyOutput(const IrProgram& prog, RegFile f);
+// Whether an output register (not a temporary) may be written by an arithmetic instruction.
+bool ArithmeticOutput(const IrProgram& prog, RegFile f);
+
 // Whether an instruction strictly between `from` and `to` writes the address register.
 bool AddressWrittenBetween(const IrProgram& prog, size_t from, size_t to);
 // Whether every source of `in` (at instruction `from`) still holds the same value at `to`:
@@ -52,6 +57,8 @@ bool SourcesStable(const IrProgram& prog, const DefUse& du, const IrInst& in, si
 // or negated).
 std::optional<float> LiteralAt(const IrProgram& prog, const IrSrc& s, int p);
 bool IsLiteral(const IrProgram& prog, const IrSrc& s);
+// Bitwise float equality (tells 0 from -0), for literal pool entries.
+bool SameBits(float a, float b);
 // The literal that component `comp` of temporary v holds, if a mov from the pool wrote it.
 bool LiteralComponent(const IrProgram& prog, const DefUse& du, uint32_t v, uint8_t comp, float* out);
 // A literal source reading values[p] at each position p in `positions`: one pool component
@@ -68,6 +75,8 @@ bool FuseMultiplyAdd(IrProgram& prog);
 bool GatherOutputMoves(IrProgram& prog, bool required_only = false);
 bool CoalesceMoves(IrProgram& prog);
 bool MergeComponentChains(IrProgram& prog);
+bool MergeLiteralGathers(IrProgram& prog);
+bool PlaceLiteralsForSwizzles(IrProgram& prog);
 bool FoldLiteralComponents(IrProgram& prog);
 bool FoldLiteralChains(IrProgram& prog);
 bool FoldLiteralLanes(IrProgram& prog);

@@ -1,8 +1,9 @@
 // Literal chains: a multiply or add by literals of a value that was itself computed with
 // literals folds the two into one instruction, as the reference compiler does (`2*(n-0.5)`
-// then `*-1.8` is one mad). Each link is x * a + d per component (mul, add, sub, and mad
-// with literal a and d; a mad of two non-literal operands is x * y + d). When the only use
-// of the inner link's value is the outer link (read negated or not), the outer one becomes
+// then `*-1.8` is one mad). Each link is x * a + d per component (mul, add, sub, mad with
+// literal a and d, and a negated copy; a mad of two non-literal operands is x * y + d). When
+// the only use of the inner link's value is the outer link (read negated or not), the outer
+// one, writing a temporary or an output arithmetic may write, becomes
 //   (x * a + d) * b + c  ->  x * (a*b) + (d*b + c)
 // reading x directly: a mul, an add or a mad. The literals are computed in single
 // precision, as the reference compiler folds them; the result may differ from the two
@@ -32,6 +33,9 @@ Link LinkOf(const IrProgram& prog, const IrInst& in) {
       if (lit(1) && !lit(0)) l.x = 0;
       if (lit(0) && !lit(1)) l.x = 1;
       break;
+    case Opcode::Mov:  // -x: a plain copy is copy propagation's
+      if (in.src[0].mod == SrcMod::Negate && !lit(0)) l.x = 0;
+      break;
     case Opcode::Mad:
       if (!lit(2)) break;
       if (lit(1) && !lit(0)) l.x = 0;
@@ -58,6 +62,9 @@ void ScaleOffset(const IrProgram& prog, const IrInst& in, const Link& l, const I
       break;
     case Opcode::Add:
       *a = 1, *d = value(other);
+      break;
+    case Opcode::Mov:  // the negation is the reader's modifier
+      *a = 1, *d = 0;
       break;
     case Opcode::Sub:  // x - c, or c - x
       *a = l.x == 0 ? 1.0f : -1.0f, *d = l.x == 0 ? -value(1) : value(0);
@@ -118,7 +125,9 @@ bool FoldLiteralChains(IrProgram& prog) {
   for (size_t j = 0; j < prog.code.size(); ++j) {
     IrInst& in = prog.code[j];
     const Link lo = LinkOf(prog, in);
-    if (lo.x < 0 || lo.product || !WritesTemp(in, prog.vregs)) continue;
+    if (lo.x < 0 || lo.product || !in.has_dst ||
+        !(WritesTemp(in, prog.vregs) || ArithmeticOutput(prog, in.dfile)))
+      continue;
     const IrSrc t = in.src[lo.x];
     if (!IsTemp(t, prog.vregs) || (t.mod != SrcMod::None && t.mod != SrcMod::Negate) || du.reads[t.index] != 1)
       continue;

@@ -346,8 +346,49 @@ TEST(OptimiserTest, Dp4OfAVectorWithLiteralZeroWIsADp3) {
     p.literals.push_back({w, 0, 0, 0});
     Optimise(p);
     EXPECT_EQ(Count(p, Opcode::Dp3), w == 0.0f ? 1 : 0) << w;
-    EXPECT_EQ(Count(p, Opcode::Mov), w == 0.0f ? 0 : 2) << w;
+    // With w = 1 the gather stays, as one mad.
+    EXPECT_EQ(Count(p, Opcode::Mad), w == 0.0f ? 0 : 1) << w;
+    EXPECT_EQ(Count(p, Opcode::Mov), 0) << w;
     EXPECT_EQ(p.literals.size(), w == 0.0f ? 0u : 1u) << w;
+  }
+}
+
+TEST(OptimiserTest, LiteralGatherIsOneMadWhereOperandsAllowIt) {
+  // r.xyz = source; r.w = 2; out = dot(r, c3): one mad when the source is not a constant (a
+  // vertex shader reads one constant register per instruction) and the profile takes the
+  // swizzle repeating a copied component (ps_2_0 does not).
+  struct Case {
+    uint32_t version;
+    IrSrc source;
+    bool merged;
+  };
+  const Case cases[] = {
+      {shader::kVersionVS20, V(2), true},
+      {shader::kVersionVS20, C(1), false},
+      {shader::kVersionPS20, V(2), false},
+  };
+  for (const Case& c : cases) {
+    IrProgram p = Program(c.version, 2,
+                          {
+                              OpT(Opcode::Mov, 0, 0x7, {c.source}),
+                              OpT(Opcode::Mov, 0, 0x8, {C(kLiteralBase, "xxxx")}),
+                              Op(Opcode::Dp4, RegFile::Temp, 1, 0x1, {T(0), C(3)}),
+                              Op(Opcode::Mov, RegFile::ColorOut, 0, 0xF, {T(1, "xxxx")}),
+                          });
+    p.arbitrary_swizzle = c.version != shader::kVersionPS20;
+    p.literals.push_back({2, 0, 0, 0});
+    Optimise(p);
+    EXPECT_EQ(Count(p, Opcode::Mad), c.merged ? 1 : 0) << c.version << " " << int(c.source.file);
+    if (!c.merged) continue;
+    // 1 and 0 select the copy, 0 and 2 give w: every literal read comes from one register.
+    const IrInst& mad = p.code[0];
+    EXPECT_EQ(mad.src[1].index, mad.src[2].index);
+    const auto& reg = p.literals[mad.src[1].index - kLiteralBase];
+    for (int q = 0; q < 4; ++q) {
+      EXPECT_EQ(reg[mad.src[1].swz[q]], q == 3 ? 0.0f : 1.0f) << q;
+      EXPECT_EQ(reg[mad.src[2].swz[q]], q == 3 ? 2.0f : 0.0f) << q;
+    }
+    EXPECT_EQ(mad.src[0].swz[3], mad.src[0].swz[0]);
   }
 }
 

@@ -1,7 +1,9 @@
 // A multiply or add by literals of a value that was itself computed with literals folds
 // into one instruction: an unpack to -1..1 and a scale are one mad, a run of scales and
-// offsets is one mad, also through swizzles. A saturated value, or one read twice, is
-// kept. The test texture returns (u, v, 0.5, 1).
+// offsets is one mad, also through swizzles, and a negated copy of a chain into an output
+// is the chain with negated literals. The literal z and w gathered in ps_2_0, whose
+// swizzles cannot pick them out of one register, are one mov of a register holding them in
+// place. A saturated value, or one read twice, is kept. The test texture returns (u, v, 0.5, 1).
 sampler2D NormalMap;
 
 float4 Unpack(float2 uv : TEXCOORD0) : COLOR
@@ -23,11 +25,20 @@ float4 Kept(float4 v : TEXCOORD1) : COLOR
     float4 a = v * 2;
     return saturate(v * 2) * 3 + a * 3 + a;
 }
+// Pixels to clip space with y flipped: the negation folds into y's mad.
+float4 Flipped(float3 p : POSITION) : POSITION
+{
+    float2 q = p.xy;
+    q.x = q.x * 2 - 1;
+    q.y = -(q.y * 2 - 1);
+    return float4(q, p.z, 1);
+}
 
 technique UnpackT { pass { PixelShader = compile ps_2_0 Unpack(); } }
 technique ScaleT { pass { PixelShader = compile ps_2_0 Scale(); } }
 technique SwizzledT { pass { VertexShader = compile vs_2_0 Swizzled(); } }
 technique KeptT { pass { PixelShader = compile ps_2_0 Kept(); } }
+technique FlippedT { pass { VertexShader = compile vs_2_0 Flipped(); } }
 
 // run: UnpackT 0 ps
 // in: TEXCOORD0 = 0.25 0.75
@@ -35,6 +46,7 @@ technique KeptT { pass { PixelShader = compile ps_2_0 Kept(); } }
 // count: mad == 1
 // count: mul == 0
 // count: sub == 0
+// slots: <= 4
 
 // run: ScaleT 0 ps
 // in: TEXCOORD1 = 1 2 0 -1
@@ -53,3 +65,9 @@ technique KeptT { pass { PixelShader = compile ps_2_0 Kept(); } }
 // run: KeptT 0 ps
 // in: TEXCOORD1 = 1 2 0 -1
 // out: COLOR0 = 11 19 0 -8
+
+// run: FlippedT 0 vs
+// in: POSITION = 0.25 0.25 0.5 7
+// out: POSITION = -0.5 0.5 0.5 1
+// count: mad == 2
+// slots: <= 4
